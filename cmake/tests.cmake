@@ -1,0 +1,17 @@
+# Unit and whole-program tests on the in-memory backends: every tests/*_test.cpp.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB GYRO_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
+add_executable(gyro_tests ${GYRO_TEST_SOURCES} tests/harness.cpp)
+target_link_libraries(gyro_tests PRIVATE gyro_core GTest::gtest GTest::gtest_main)
+target_include_directories(gyro_tests PRIVATE tests)
+gtest_discover_tests(gyro_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
+
+# End-to-end tests of the built program in a real window and a real terminal.
+file(GLOB GYRO_E2E_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.sh)
+foreach(script ${GYRO_E2E_SCRIPTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME e2e.${name} COMMAND bash ${script} $<TARGET_FILE:gyroglyphicon>)
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 180 LABELS e2e)
+endforeach()

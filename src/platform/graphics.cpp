@@ -1,0 +1,71 @@
+#include "platform/graphics.h"
+
+#include <cstdio>
+
+#include "platform/console.h"
+
+namespace gyro {
+namespace {
+
+Surface surface;
+bool is_open = false;
+i16 last_error = graphics_error::ok;
+char message[64];
+
+}  // namespace
+
+Surface& graphics_surface() { return surface; }
+bool graphics_open() { return is_open; }
+
+i16 registerbgidriver(const BgiDriver&) { return VGA; }
+
+void initgraph(i16* graphdriver, i16* graphmode, const char*) {
+  surface.reset();
+  Display* display = installed_backends().display;
+  if (display == nullptr || !display->open()) {
+    last_error = graphics_error::not_detected;
+    *graphdriver = last_error;
+    return;
+  }
+  is_open = true;
+  *graphdriver = VGA;
+  *graphmode = VGAHI;
+  display->present(surface);
+}
+
+i16 graphresult() {
+  const i16 code = last_error;
+  last_error = graphics_error::ok;
+  return code;
+}
+
+const char* grapherrormsg(i16 errorcode) {
+  switch (errorcode) {
+    case graphics_error::ok: return "No error";
+    case graphics_error::not_detected: return "Graphics hardware not detected";
+    // No driver file is ever sought, so the file name is empty.
+    case graphics_error::file_not_found: return "Device driver file not found ()";
+    case graphics_error::invalid_driver: return "Invalid device driver file ()";
+    case graphics_error::no_load_memory: return "Not enough memory to load driver";
+    case graphics_error::error: return "Graphics error";
+    case graphics_error::io_error: return "Graphics I/O error";
+    case graphics_error::invalid_version: return "Invalid File Version Number";
+    default:
+      std::snprintf(message, sizeof message, "Graphics error (%u)", unsigned{as_unsigned(errorcode)});
+      return message;
+  }
+}
+
+i16 getmaxx() { return Surface::width - 1; }
+i16 getmaxy() { return Surface::height - 1; }
+i16 getmaxcolor() { return 15; }
+
+void setbkcolor(i16 color) { surface.set_background(color); }
+
+void closegraph() {
+  if (!is_open) return;
+  is_open = false;
+  installed_backends().display->close();
+}
+
+}  // namespace gyro

@@ -1,0 +1,48 @@
+#pragma once
+// The graphics services, under the names the program calls them by. The
+// surface is plain memory owned here; the installed Display shows it, paced
+// by the key poll (console.h), so pixels appear without being presented.
+#include "platform/int16.h"
+#include "platform/surface.h"
+
+namespace gyro {
+
+struct BgiDriver {
+  const char* name;
+};
+// Built in, so that the reference display needs no driver file.
+inline constexpr BgiDriver EGAVGA_driver{"EGAVGA"};
+
+namespace graphics_error {
+inline constexpr i16 ok = 0;
+inline constexpr i16 not_detected = -2;
+inline constexpr i16 file_not_found = -3;
+inline constexpr i16 invalid_driver = -4;
+inline constexpr i16 no_load_memory = -5;
+inline constexpr i16 error = -11;
+inline constexpr i16 io_error = -12;
+inline constexpr i16 invalid_version = -18;
+}  // namespace graphics_error
+
+// The driver number and mode that detection reports for the reference display.
+inline constexpr i16 VGA = 9;
+inline constexpr i16 VGAHI = 2;
+
+i16 registerbgidriver(const BgiDriver& driver);
+void initgraph(i16* graphdriver, i16* graphmode, const char* pathtodriver);
+// The last error code, then 0.
+i16 graphresult();
+// The message for a code, in a buffer that the next call overwrites.
+const char* grapherrormsg(i16 errorcode);
+i16 getmaxx();
+i16 getmaxy();
+i16 getmaxcolor();
+void setbkcolor(i16 color);
+void closegraph();
+
+Surface& graphics_surface();
+bool graphics_open();
+
+inline void putpixel(i16 x, i16 y, i16 color) { graphics_surface().put(x, y, color); }
+
+}  // namespace gyro

@@ -1,0 +1,25 @@
+#pragma once
+// The backends a user meets: an SDL window, the controlling terminal through
+// ncurses, the process's own standard streams and the system clocks.
+#include <memory>
+
+#include "platform/backends.h"
+
+namespace gyro {
+
+// A window when a real video driver can open one; open() fails otherwise.
+std::unique_ptr<Display> make_sdl_display();
+// The controlling terminal; unavailable when the process has none.
+std::unique_ptr<Terminal> make_curses_terminal();
+std::unique_ptr<StandardStreams> make_posix_streams();
+std::unique_ptr<Clock> make_system_clock();
+
+// Interrupt, terminate and hang-up are noted (signals.h) instead of killing
+// the process at once, so the terminal can be restored and the summary line
+// written first. Reads that wait are interrupted by them.
+void install_signal_handlers();
+// After the terminal is restored: end the process by that signal, so that
+// the shell sees how it ended.
+[[noreturn]] void die_by_signal(int signal_number);
+
+}  // namespace gyro

@@ -1,0 +1,14 @@
+#pragma once
+// A signal that asks the program to end (interrupt, terminate, hang-up) is
+// only noted by its handler; the console acts on it where it waits or polls.
+#include <csignal>
+
+namespace gyro {
+
+// 0 while no such signal has arrived, else its number.
+int pending_signal();
+// Called from a signal handler: async-signal-safe.
+void note_signal(int signal_number);
+void clear_pending_signal();
+
+}  // namespace gyro
