@@ -1,1 +1,48 @@
-// placeholder
+#include "harness.h"
+
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/graphics.h"
+
+namespace gyro::testing {
+
+Outcome run(const Script& script) {
+  // Large backends and surface copies: kept off the stack.
+  auto memory = std::make_unique<MemoryBackends>();
+  memory->display.can_open = script.display;
+  memory->display.close_at_pump = script.close_window_at_pump;
+  memory->terminal.is_available = script.terminal;
+  memory->terminal.keys_at_poll = script.keys;
+  if (script.typed) memory->terminal.type(script.answers);
+  for (const u16 key : script.halt_keys) memory->terminal.typed.push_back(key);
+  memory->streams.input = script.typed ? std::string{} : script.answers;
+  memory->streams.input_terminal = script.typed;
+  memory->streams.read_size = script.read_size;
+  memory->clock.now_seconds = script.clock_seconds;
+
+  Outcome outcome;
+  outcome.result = run_program(memory->backends());
+  outcome.out = memory->streams.output;
+  outcome.err = memory->streams.error;
+  outcome.screen = text_screen();
+  outcome.surface = graphics_surface();
+  outcome.polls = memory->terminal.polls;
+  outcome.presents = memory->display.presents;
+  outcome.display_closes = memory->display.closes;
+  outcome.terminal_restores = memory->terminal.restores;
+  return outcome;
+}
+
+std::string plain_answers(int detail, int max_arms, int min_arms, int minradius, int maxradius, int bkcolor) {
+  return std::to_string(detail) + "\nn\n2\n2\n" + std::to_string(max_arms) + "\n" + std::to_string(min_arms) + "\n" +
+         std::to_string(minradius) + "\n" + std::to_string(maxradius) + "\n" + std::to_string(bkcolor) + "\n";
+}
+
+std::uint64_t surface_hash(const Surface& surface) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const std::uint8_t c : surface.pixels()) hash = (hash ^ c) * 0x100000001b3ull;
+  return hash ^ static_cast<std::uint64_t>(surface.background());
+}
+
+}  // namespace gyro::testing

@@ -1,1 +1,91 @@
-// placeholder
+#include "control/driver.h"
+
+#include "control/dialogue.h"
+#include "control/key_event.h"
+#include "engine/arm_table.h"
+#include "engine/draw.h"
+#include "engine/parameters.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/signals.h"
+
+namespace gyro {
+namespace {
+
+void write_summary_line() {
+  if (is_offset_mode(picture.ch)) {
+    printf("%d %c %d %d %d %d ", picture.detail, picture.ch, picture.offset, picture.xnum, picture.ynum,
+           picture.num_arms);
+  } else {
+    printf("%d %c %d %d %d ", picture.detail, picture.ch, picture.xnum, picture.ynum, picture.num_arms);
+  }
+  for (i16 k = 0; k < picture.num_arms; ++k) printf("%d ", arms.rad_num[k]);
+  printf("%d\n", picture.bkcolor);
+}
+
+[[noreturn]] void report_graphics_failure(i16 errorcode) {
+  printf("Graphics error: %s\n", grapherrormsg(errorcode));
+  printf("Press any key to halt:");
+  getch();
+  exit(1);
+}
+
+}  // namespace
+
+void randomize() { srand(static_cast<u16>(time(nullptr))); }
+
+void setup() {
+  i16 gdriver = 0;
+  i16 gmode = 0;
+  i16 errorcode = registerbgidriver(EGAVGA_driver);
+  if (errorcode < 0) report_graphics_failure(errorcode);
+  initgraph(&gdriver, &gmode, " ");
+  errorcode = graphresult();
+  if (errorcode != 0) report_graphics_failure(errorcode);
+}
+
+int program_main() {
+  randomize();
+  dialogue();
+  setup();
+  picture.maxx = getmaxx();
+  picture.maxy = getmaxy();
+  picture.maxcolor = getmaxcolor();
+  picture.x_origin = div16(picture.maxx, picture.xnum);
+  picture.y_origin = div16(picture.maxy, picture.ynum);
+  arms.num = as_unsigned(picture.num_arms);
+  initialize_arrays();
+  setbkcolor(picture.bkcolor);
+  draw();
+  i16 answer = 0;
+  do {
+    answer = KeyEvent();
+  } while (as_unsigned(answer) != ESC);
+  closegraph();
+  clrscr();
+  write_summary_line();
+  return 1;
+}
+
+void reset_program_state() {
+  picture = PictureParameters{};
+  arms = ArmTable{};
+}
+
+RunResult run_program(const Backends& backends) {
+  reset_program_state();
+  clear_pending_signal();
+  install_backends(backends);
+  RunResult result;
+  try {
+    result.status = program_main();
+  } catch (const ProgramExit& ended) {
+    result.status = ended.status;
+    result.signal = ended.signal;
+  }
+  if (result.signal == 0) result.signal = pending_signal();
+  release_backends();
+  return result;
+}
+
+}  // namespace gyro

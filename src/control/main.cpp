@@ -1,1 +1,26 @@
-int main() { return 1; }
+// The program as a user meets it: a window when there is a display, the
+// controlling terminal for the text screen, answers typed or piped in.
+#include "control/driver.h"
+#include "platform/real_backends.h"
+
+int main(int, char**) {
+  gyro::install_signal_handlers();
+  const auto display = gyro::make_sdl_display();
+  const auto terminal = gyro::make_curses_terminal();
+  const auto streams = gyro::make_posix_streams();
+  const auto clock = gyro::make_system_clock();
+
+  gyro::Backends backends;
+  backends.display = display.get();
+  backends.terminal = terminal.get();
+  backends.streams = streams.get();
+  backends.clock = clock.get();
+  // A look at the clock costs about 30 ns and a pass about 50: one look per
+  // few thousand passes keeps the poll almost free and still sees Esc
+  // within a frame.
+  backends.polls_per_look = 4096;
+
+  const gyro::RunResult result = gyro::run_program(backends);
+  if (result.signal != 0) gyro::die_by_signal(result.signal);
+  return result.status;
+}

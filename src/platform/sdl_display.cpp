@@ -1,1 +1,376 @@
-// placeholder
+// The window: an SDL renderer showing the surface, scaled up by whole pixels
+// with black bars, and the window's keys turned into keyboard codes.
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "platform/keyboard.h"
+#include "platform/real_backends.h"
+#include "platform/surface.h"
+
+namespace gyro {
+namespace {
+
+constexpr const char* window_title = "GYROGLYPHICON";
+
+// Whether OpenGL turned out to be drawn by the processor on this display;
+// remembered so that later runs in the same process skip the probe.
+enum class GlVerdict { unknown, hardware, software };
+GlVerdict gl_verdict = GlVerdict::unknown;
+
+bool contains_ignoring_case(const char* text, const char* word) {
+  const std::size_t n = std::strlen(word);
+  for (; *text != '\0'; ++text) {
+    if (SDL_strncasecmp(text, word, n) == 0) return true;
+  }
+  return false;
+}
+
+// Mesa's llvmpipe, softpipe and swrast, Apple's and Windows' fallbacks.
+// Under them a GL renderer costs about twice the software renderer per frame
+// and keeps a thread per core.
+bool current_gl_is_software() {
+  if (SDL_GL_GetCurrentContext() == nullptr) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  void* const address = SDL_GL_GetProcAddress("glGetString");
+  if (address == nullptr) return false;
+  const auto get_string = reinterpret_cast<GetString>(address);
+  const auto* name = reinterpret_cast<const char*>(get_string(GL_RENDERER));
+  if (name == nullptr) return false;  // cannot tell: trust SDL's choice
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "software", "GDI Generic"}) {
+    if (contains_ignoring_case(name, word)) return true;
+  }
+  return false;
+}
+
+int software_renderer_index() {
+  const int count = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < count; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
+// The largest whole-number scale of the surface that fits the desktop's
+// usable area, less the window frame when it is known.
+int fitting_scale(int frame_width, int frame_height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  const int across = (usable.w - frame_width) / Surface::width;
+  const int down = (usable.h - frame_height) / Surface::height;
+  return std::max(1, std::min(across, down));
+}
+
+u16 keypad_key(SDL_Keycode sym, bool num_lock) {
+  if (num_lock) {
+    switch (sym) {
+      case SDLK_KP_0: return keys::character('0');
+      case SDLK_KP_1: return keys::character('1');
+      case SDLK_KP_2: return keys::character('2');
+      case SDLK_KP_3: return keys::character('3');
+      case SDLK_KP_4: return keys::character('4');
+      case SDLK_KP_5: return keys::character('5');
+      case SDLK_KP_6: return keys::character('6');
+      case SDLK_KP_7: return keys::character('7');
+      case SDLK_KP_8: return keys::character('8');
+      case SDLK_KP_9: return keys::character('9');
+      case SDLK_KP_PERIOD: return keys::character('.');
+      default: break;
+    }
+  }
+  switch (sym) {
+    case SDLK_KP_0: return keys::insert;
+    case SDLK_KP_1: return keys::end;
+    case SDLK_KP_2: return keys::down;
+    case SDLK_KP_3: return keys::page_down;
+    case SDLK_KP_4: return keys::left;
+    case SDLK_KP_6: return keys::right;
+    case SDLK_KP_7: return keys::home;
+    case SDLK_KP_8: return keys::up;
+    case SDLK_KP_9: return keys::page_up;
+    case SDLK_KP_PERIOD: return keys::del;
+    case SDLK_KP_DIVIDE: return keys::character('/');
+    case SDLK_KP_MULTIPLY: return keys::character('*');
+    case SDLK_KP_MINUS: return keys::character('-');
+    case SDLK_KP_PLUS: return keys::character('+');
+    default: return 0;
+  }
+}
+
+// The code of a key pressed in the window. Only Escape gives Esc.
+u16 key_code(const SDL_Keysym& key) {
+  const SDL_Keycode sym = key.sym;
+  switch (sym) {
+    case SDLK_ESCAPE: return ESC;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return keys::enter;
+    case SDLK_BACKSPACE: return keys::backspace;
+    case SDLK_TAB: return keys::tab;
+    case SDLK_UP: return keys::up;
+    case SDLK_DOWN: return keys::down;
+    case SDLK_LEFT: return keys::left;
+    case SDLK_RIGHT: return keys::right;
+    case SDLK_HOME: return keys::home;
+    case SDLK_END: return keys::end;
+    case SDLK_PAGEUP: return keys::page_up;
+    case SDLK_PAGEDOWN: return keys::page_down;
+    case SDLK_INSERT: return keys::insert;
+    case SDLK_DELETE: return keys::del;
+    default: break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return keys::function(static_cast<int>(sym - SDLK_F1) + 1);
+  if (const u16 code = keypad_key(sym, (key.mod & KMOD_NUM) != 0)) return code;
+  if (sym >= 0x20 && sym < 0x7F) {
+    auto c = static_cast<unsigned char>(sym);
+    // The key's own character, in capitals when Shift or Caps Lock says so.
+    const bool shifted = ((key.mod & KMOD_SHIFT) != 0) != ((key.mod & KMOD_CAPS) != 0);
+    if (c >= 'a' && c <= 'z' && shifted) c = static_cast<unsigned char>(c - 'a' + 'A');
+    if ((key.mod & KMOD_ALT) != 0) return keys::alt(c);
+    // As a terminal sends it: Ctrl with a letter is its control character,
+    // Ctrl-2 (or Ctrl-@) the NUL byte.
+    if ((key.mod & KMOD_CTRL) != 0) {
+      if (c >= 'a' && c <= 'z') return keys::character(static_cast<unsigned char>(c - 'a' + 1));
+      if (c >= 'A' && c <= 'Z') return keys::character(static_cast<unsigned char>(c - 'A' + 1));
+      if (c == '2' || c == '@') return keys::character(0);
+    }
+    return keys::character(c);
+  }
+  return static_cast<u16>(keys::other | (static_cast<unsigned>(key.scancode) & 0xFFu));
+}
+
+bool is_modifier_only(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE: return true;
+    default: return false;
+  }
+}
+
+class SdlDisplay final : public Display {
+ public:
+  ~SdlDisplay() override { close(); }
+
+  bool open() override {
+    if (window_ != nullptr) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles them
+    // A pattern left drawing for hours should not keep the screen awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    video_ = true;
+    // SDL falls back to drivers that show nothing when there is no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+        std::strcmp(driver, "evdev") == 0 || !create_window_and_renderer()) {
+      close();
+      return false;
+    }
+    frame_.fill(0);
+    frame_background_ = 0;
+    if (!upload()) {
+      close();
+      return false;
+    }
+    SDL_ShowWindow(window_);
+    fit_to_frame();
+    redraw();
+    return true;
+  }
+
+  void present(const Surface& surface) override {
+    if (texture_ == nullptr) return;
+    frame_ = surface.pixels();
+    frame_background_ = surface.background();
+    upload();
+    redraw();
+  }
+
+  void pump_events(Keyboard& keyboard) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) handle(event, keyboard);
+    finish_events();
+  }
+
+  void wait_events(Keyboard& keyboard, int timeout_ms) override {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms) == 1) handle(event, keyboard);
+    pump_events(keyboard);
+  }
+
+  void close() override {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    needs_redraw_ = false;
+    if (video_) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+      video_ = false;
+    }
+  }
+
+ private:
+  // Hidden until the renderer is settled, since SDL may recreate the window
+  // underneath a GL renderer.
+  SDL_Window* new_window(Uint32 extra_flags) {
+    const int scale = fitting_scale(0, 0);
+    return SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Surface::width * scale,
+                            Surface::height * scale,
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | extra_flags);
+  }
+
+  bool create_window_and_renderer() {
+    const bool user_chose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (gl_verdict != GlVerdict::software || user_chose) {
+      window_ = new_window(0);
+      if (window_ == nullptr) return false;
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      SDL_RendererInfo info;
+      if (renderer_ != nullptr && !user_chose && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+          std::strncmp(info.name, "opengl", 6) == 0) {
+        // The renderer's context is current right after its creation.
+        gl_verdict = current_gl_is_software() ? GlVerdict::software : GlVerdict::hardware;
+      }
+      if (renderer_ != nullptr && (user_chose || gl_verdict != GlVerdict::software)) return finish_renderer();
+      if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+      SDL_DestroyWindow(window_);
+      renderer_ = nullptr;
+      window_ = nullptr;
+    }
+    // Plain shared-memory images: without this hint SDL would draw the
+    // window's own framebuffer through OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const int index = software_renderer_index();
+    if (index < 0) return false;
+    window_ = new_window(0);
+    if (window_ == nullptr) return false;
+    renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_SOFTWARE);
+    return renderer_ != nullptr && finish_renderer();
+  }
+
+  bool finish_renderer() {
+    if (SDL_RenderSetLogicalSize(renderer_, Surface::width, Surface::height) != 0) return false;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Surface::width,
+                                 Surface::height);
+    if (texture_ == nullptr) return false;
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    return true;
+  }
+
+  // Once the frame is known, shrink so that frame and picture both fit.
+  void fit_to_frame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    if (top + left + bottom + right == 0) return;
+    const int scale = fitting_scale(left + right, top + bottom);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (Surface::width * scale < w) {
+      SDL_SetWindowSize(window_, Surface::width * scale, Surface::height * scale);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
+
+  // Colour numbers through the palette into the texture.
+  bool upload() {
+    if (frame_background_ != lut_background_) {
+      for (std::uint8_t c = 0; c < 16; ++c) {
+        lut_[c] = 0xFF000000u | standard_palette[c == 0 ? static_cast<unsigned>(frame_background_) : c];
+      }
+      lut_background_ = frame_background_;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+    const std::uint8_t* from = frame_.data();
+    for (int y = 0; y < Surface::height; ++y) {
+      auto* to = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(pixels) + y * pitch);
+      for (int x = 0; x < Surface::width; ++x) to[x] = lut_[from[x] & 0x0Fu];
+      from += Surface::width;
+    }
+    SDL_UnlockTexture(texture_);
+    return true;
+  }
+
+  void redraw() {
+    needs_redraw_ = false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void handle(const SDL_Event& event, Keyboard& keyboard) {
+    switch (event.type) {
+      case SDL_QUIT: keyboard.request_close(); break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: keyboard.request_close(); break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN: needs_redraw_ = true; break;
+          default: break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET: needs_redraw_ = true; break;
+      case SDL_RENDER_DEVICE_RESET: device_reset_ = true; break;
+      case SDL_KEYDOWN:
+        if (!is_modifier_only(event.key.keysym.sym)) keyboard.push(key_code(event.key.keysym));
+        break;
+      default: break;
+    }
+  }
+
+  // The still picture is shown again after the window was uncovered or
+  // resized; after a lost device, from the kept copy of its colour numbers.
+  void finish_events() {
+    if (texture_ == nullptr) return;
+    if (device_reset_) {
+      device_reset_ = false;
+      SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      if (!finish_renderer() || !upload()) return;
+      needs_redraw_ = true;
+    }
+    if (needs_redraw_) redraw();
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool video_ = false;
+  bool needs_redraw_ = false;
+  bool device_reset_ = false;
+  std::array<std::uint8_t, Surface::width * Surface::height> frame_{};
+  int frame_background_ = 0;
+  std::array<std::uint32_t, 16> lut_{};
+  int lut_background_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> make_sdl_display() { return std::make_unique<SdlDisplay>(); }
+
+}  // namespace gyro

@@ -1,0 +1,31 @@
+#pragma once
+// The program driver: seeds the generator, runs the dialogue, opens the
+// surface, draws until Esc, holds the picture until a second Esc and writes
+// the summary line.
+#include "platform/backends.h"
+#include "platform/int16.h"
+
+namespace gyro {
+
+// Seeds the generator with the low 16 bits of the clock's seconds.
+void randomize();
+// Opens the graphics surface, or writes the failure report and ends the
+// program with status 1.
+void setup();
+// The whole program, top to bottom; returns its exit status.
+int program_main();
+
+struct RunResult {
+  int status = 0;
+  // The signal that ended the run, 0 when none did.
+  int signal = 0;
+};
+
+// Runs the program once on these backends, from a clean state, and releases
+// them afterwards (display closed, terminal restored) whatever the ending.
+RunResult run_program(const Backends& backends);
+
+// Empties the picture parameters and the arm table, as at program start.
+void reset_program_state();
+
+}  // namespace gyro

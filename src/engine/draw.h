@@ -1,0 +1,38 @@
+#pragma once
+// The stepping loop: each pass polls the keyboard once, moves one arm by one
+// step about its pivot and plots that arm's new end point.
+#include <cstdint>
+
+#include "platform/int16.h"
+
+namespace gyro {
+
+// A counter above this is set back before it advances.
+inline constexpr u16 counter_bound = 65000;
+
+// Runs passes until the pass that reads Esc, which still moves and plots.
+void draw();
+// One pass; false when its poll read Esc.
+bool draw_pass();
+
+// The colour an arm is drawn in: its number folded into 1..maxcolor, with the
+// largest colour avoided on a background of the largest colour.
+constexpr i16 arm_color(i16 arm, i16 maxcolor, i16 bkcolor) {
+  i16 color = arm;
+  while (color > maxcolor) color = sub16(color, maxcolor);
+  if (color == 0) return 1;
+  if (color == maxcolor && bkcolor == maxcolor) return sub16(maxcolor, 1);
+  return color;
+}
+
+struct ArmOffset {
+  i16 dx;
+  i16 dy;
+};
+
+// Where step `step` of an arm of this radius and period puts its end point,
+// relative to its pivot; y grows downward, so dy is subtracted. The period
+// must not be 0.
+ArmOffset arm_offset(i16 radius, i16 period, i16 step);
+
+}  // namespace gyro

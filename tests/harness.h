@@ -1,0 +1,73 @@
+#pragma once
+// Runs the whole program on the in-memory backends with scripted answers and
+// keys, and keeps what it left: status, standard output and error, the text
+// screen and the surface.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "control/driver.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/memory_backends.h"
+#include "platform/surface.h"
+#include "platform/text_screen.h"
+
+namespace gyro::testing {
+
+struct Script {
+  // Standard input: piped, or typed at the terminal (echoed) when typed.
+  std::string answers;
+  bool typed = false;
+  // Keys that reach the keyboard buffer at the n-th poll; during drawing the
+  // n-th poll is the n-th pass.
+  std::map<unsigned, std::vector<u16>> keys;
+  // Keys typed for the failure report's wait.
+  std::vector<u16> halt_keys;
+  bool display = true;
+  bool terminal = true;
+  unsigned close_window_at_pump = 0;
+  std::int64_t clock_seconds = 0;
+  std::size_t read_size = 4096;
+
+  static Script piped(std::string answers) {
+    Script script;
+    script.answers = std::move(answers);
+    return script;
+  }
+  static Script typed_in(std::string answers) {
+    Script script = piped(std::move(answers));
+    script.typed = true;
+    return script;
+  }
+
+  // Esc at pass n ends the drawing, and Esc at the next poll the final wait.
+  Script& escape_after(unsigned passes) {
+    keys[passes].push_back(ESC);
+    keys[passes + 1].push_back(ESC);
+    return *this;
+  }
+};
+
+struct Outcome {
+  RunResult result;
+  std::string out;
+  std::string err;
+  TextScreen screen;
+  Surface surface;
+  unsigned polls = 0;
+  unsigned presents = 0;
+  unsigned display_closes = 0;
+  unsigned terminal_restores = 0;
+};
+
+Outcome run(const Script& script);
+
+// "3 n 2 2 ..." style answers for a plain run with fixed arms.
+std::string plain_answers(int detail, int max_arms, int min_arms, int minradius, int maxradius, int bkcolor);
+
+// FNV-1a over the colour numbers, for comparing whole pictures.
+std::uint64_t surface_hash(const Surface& surface);
+
+}  // namespace gyro::testing
