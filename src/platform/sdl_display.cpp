@@ -173,6 +173,9 @@ class SdlDisplay final : public Display {
     // A pattern left drawing for hours should not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Should the software renderer draw, plain shared-memory images: without
+    // this SDL would put its framebuffer through OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_ = true;
     // SDL falls back to drivers that show nothing when there is no display.
@@ -183,7 +186,8 @@ class SdlDisplay final : public Display {
       return false;
     }
     frame_.fill(0);
-    frame_background_ = 0;
+    lut_.fill(0xFF000000u | standard_palette[0]);
+    lut_background_ = -1;
     if (!upload()) {
       close();
       return false;
@@ -197,7 +201,10 @@ class SdlDisplay final : public Display {
   void present(const Surface& surface) override {
     if (texture_ == nullptr) return;
     frame_ = surface.pixels();
-    frame_background_ = surface.background();
+    if (surface.background() != lut_background_) {
+      for (std::uint8_t c = 0; c < 16; ++c) lut_[c] = 0xFF000000u | surface.rgb(c);
+      lut_background_ = surface.background();
+    }
     upload();
     redraw();
   }
@@ -257,9 +264,6 @@ class SdlDisplay final : public Display {
       renderer_ = nullptr;
       window_ = nullptr;
     }
-    // Plain shared-memory images: without this hint SDL would draw the
-    // window's own framebuffer through OpenGL again.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int index = software_renderer_index();
     if (index < 0) return false;
     window_ = new_window(0);
@@ -292,14 +296,8 @@ class SdlDisplay final : public Display {
     }
   }
 
-  // Colour numbers through the palette into the texture.
+  // The kept colour numbers through the palette table into the texture.
   bool upload() {
-    if (frame_background_ != lut_background_) {
-      for (std::uint8_t c = 0; c < 16; ++c) {
-        lut_[c] = 0xFF000000u | standard_palette[c == 0 ? static_cast<unsigned>(frame_background_) : c];
-      }
-      lut_background_ = frame_background_;
-    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
@@ -364,7 +362,6 @@ class SdlDisplay final : public Display {
   bool needs_redraw_ = false;
   bool device_reset_ = false;
   std::array<std::uint8_t, Surface::width * Surface::height> frame_{};
-  int frame_background_ = 0;
   std::array<std::uint32_t, 16> lut_{};
   int lut_background_ = -1;
 };

@@ -1,0 +1,271 @@
+// The arm table and the stepping loop on the reference surface, centre
+// (319, 239), driven pass by pass.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <algorithm>
+#include <map>
+
+#include "control/driver.h"
+#include "engine/arm_table.h"
+#include "engine/draw.h"
+#include "engine/parameters.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/memory_backends.h"
+
+namespace gyro {
+namespace {
+
+struct Point {
+  i16 x;
+  i16 y;
+  bool operator==(const Point&) const = default;
+};
+
+void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
+class Chain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_backends(memory.backends());
+    reset_program_state();
+    graphics_surface().reset();
+    picture.maxx = 639;
+    picture.maxy = 479;
+    picture.maxcolor = 15;
+    picture.x_origin = 319;
+    picture.y_origin = 239;
+    picture.ch = 'n';
+    picture.detail = 1;
+  }
+  void TearDown() override { release_backends(); }
+
+  // Arms with these radius divisors, as initialize_arrays leaves them.
+  void arms_with_divisors(std::vector<i16> divisors) {
+    picture.num_arms = static_cast<i16>(divisors.size());
+    arms.num = as_unsigned(picture.num_arms);
+    for (std::size_t k = 0; k < divisors.size(); ++k) {
+      arms.rad_num[k] = divisors[k];
+      arms.radius[k] = div16(picture.maxx, divisors[k]);
+      arms.count[k] = mul16(arms.radius[k], picture.detail);
+      arms.count_num[k] = as_unsigned(arms.count[k]);
+    }
+  }
+
+  // Runs one pass and says which arm moved and where its end point went.
+  int pass() {
+    const int arm = arms.num % picture.num_arms;
+    draw_pass();
+    return arm;
+  }
+  Point end_point(int arm) const { return {arms.x[arm], arms.y[arm]}; }
+  std::vector<int> arms_moved(int passes) {
+    std::vector<int> moved;
+    for (int p = 0; p < passes; ++p) moved.push_back(pass());
+    return moved;
+  }
+
+  MemoryBackends memory;
+};
+
+TEST_F(Chain, OneArmOfDivisorTwoTracesItsCircle) {
+  arms_with_divisors({2});
+  const std::map<int, Point> expected = {
+      {1, {637, 233}}, {160, {1, 242}}, {319, {637, 239}}, {2872, {637, 233}}, {2873, {637, 233}}};
+  int lowest_y = 0;
+  std::vector<int> passes_above;
+  for (int p = 1; p <= 2873; ++p) {
+    pass();
+    const Point point = end_point(0);
+    if (const auto it = expected.find(p); it != expected.end()) {
+      EXPECT_EQ(point, it->second) << "pass " << p;
+    }
+    if (p <= 319 && point.y < 0) passes_above.push_back(p);
+    if (point.y < lowest_y) lowest_y = point.y;
+  }
+  ASSERT_FALSE(passes_above.empty());
+  EXPECT_EQ(passes_above.front(), 44);
+  EXPECT_EQ(passes_above.back(), 116);
+  EXPECT_EQ(passes_above.size(), 116u - 44u + 1u);
+  EXPECT_EQ(lowest_y, -79);
+  EXPECT_EQ(graphics_surface().at(637, 233), 1) << "arm 0 is drawn in colour 1";
+}
+
+TEST_F(Chain, TwoArmsOfDivisorsFourAndEightAtDetailThree) {
+  picture.detail = 3;
+  arms_with_divisors({4, 8});
+  EXPECT_EQ(arms.count[0], 477);
+  EXPECT_EQ(arms.count[1], 237);
+  const Point expected[] = {{477, 237}, {555, 235}, {477, 235}, {555, 231}};
+  for (const Point& point : expected) {
+    const int arm = pass();
+    EXPECT_EQ(end_point(arm), point);
+  }
+}
+
+TEST_F(Chain, VisitCyclesOfThreeArms) {
+  struct Case {
+    char ch;
+    i16 offset;
+    int cycle;  // passes before the counter starts again
+  } cases[] = {{'n', 0, 28}, {'y', 2, 30}, {'y', 1, 29}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ch << " offset " << c.offset);
+    SetUp();
+    picture.ch = c.ch;
+    picture.offset = c.offset;
+    arms_with_divisors({40, 40, 40});
+    const std::vector<int> moved = arms_moved(2 * c.cycle);
+    std::vector<int> first(moved.begin(), moved.begin() + c.cycle);
+    std::vector<int> second(moved.begin() + c.cycle, moved.end());
+    EXPECT_EQ(first, second);
+    int per_arm[3] = {};
+    for (const int arm : first) ++per_arm[arm];
+    if (c.ch == 'n') {
+      EXPECT_EQ(per_arm[0], 10);
+      EXPECT_EQ(per_arm[1], 9);
+      EXPECT_EQ(per_arm[2], 9);
+      EXPECT_EQ(moved[27], 0);
+      EXPECT_EQ(moved[28], 0) << "arm 0 moves twice where the cycle starts again";
+    } else if (c.offset == 2) {
+      EXPECT_EQ(per_arm[0], 10);
+      EXPECT_EQ(per_arm[1], 10);
+      EXPECT_EQ(per_arm[2], 10);
+      for (std::size_t p = 1; p < moved.size(); ++p) EXPECT_NE(moved[p], moved[p - 1]);
+    } else {
+      EXPECT_EQ(per_arm[2], 9);
+    }
+  }
+}
+
+TEST_F(Chain, AnOffsetOfMinusNineTimesTheArmsMovesOnlyArmZero) {
+  picture.ch = 'Y';
+  picture.offset = -27;
+  arms_with_divisors({40, 40, 40});
+  for (const int arm : arms_moved(100)) EXPECT_EQ(arm, 0);
+}
+
+TEST_F(Chain, TheVisitCounterIsSetBackAbove65000) {
+  picture.ch = 'y';
+  picture.offset = -28;  // a cycle end below the arm count is never met
+  arms_with_divisors({40, 40, 40});
+  arms.num = 64999;
+  const std::vector<int> moved = arms_moved(4);
+  EXPECT_EQ(moved, (std::vector<int>{64999 % 3, 65000 % 3, 65001 % 3, 1}));
+  EXPECT_EQ(arms.num, 5);
+}
+
+TEST_F(Chain, AStepCounterIsSetBackAbove65000) {
+  picture.ch = 'y';
+  picture.offset = 5;
+  arms_with_divisors({2});
+  arms.count_num[0] = 65000;
+  std::vector<int> steps;
+  for (int p = 0; p < 3; ++p) {
+    pass();
+    steps.push_back(arms.n[0]);
+  }
+  EXPECT_EQ(steps, (std::vector<int>{65000 % 319, 65001 % 319, 1}));
+  EXPECT_EQ(arms.count_num[0], 321);
+}
+
+TEST_F(Chain, ColoursOfFortyArms) {
+  for (const i16 bkcolor : {0, 15}) {
+    for (i16 arm = 0; arm < 40; ++arm) {
+      i16 expected = arm == 0 ? 1 : arm <= 14 ? arm : arm == 15 ? 15 : arm <= 29 ? arm - 15 : arm == 30 ? 15 : arm - 30;
+      if (bkcolor == 15 && expected == 15) expected = 14;
+      EXPECT_EQ(arm_color(arm, 15, bkcolor), expected) << "arm " << arm << " on " << bkcolor;
+    }
+  }
+  EXPECT_EQ(arm_color(3, 3, 3), 2);
+  EXPECT_EQ(arm_color(7, 3, 0), 1);
+}
+
+TEST_F(Chain, ThePassThatReadsEscStillMovesAndPlots) {
+  arms_with_divisors({2});
+  memory.terminal.keys_at_poll[1] = {'a', 'b', ESC, 'c'};
+  EXPECT_TRUE(draw_pass());
+  EXPECT_TRUE(draw_pass());
+  EXPECT_FALSE(draw_pass());
+  EXPECT_EQ(arms.count_num[0], 322) << "three moves";
+  EXPECT_EQ(keyboard().size(), 1u) << "the key after Esc is still waiting";
+  keyboard().reset();
+  arms_with_divisors({2});
+  memory.terminal.keys_at_poll[memory.terminal.polls + 1] = {ESC};
+  draw();
+  EXPECT_EQ(arms.count_num[0], 320) << "draw returns after the pass that read Esc";
+}
+
+TEST_F(Chain, PeriodsWrapAtSixteenBits) {
+  picture.detail = 103;
+  arms_with_divisors({2});
+  EXPECT_EQ(arms.count[0], -32679);
+  EXPECT_EQ(arms.count_num[0], 32857);
+  pass();
+  EXPECT_EQ(arms.n[0], 0);
+  // The angle reads the period as signed: one step is 360 / -32679 degrees.
+  const ArmOffset offset = arm_offset(319, -32679, 0);
+  EXPECT_EQ(end_point(0), (Point{add16(319, offset.dx), sub16(239, offset.dy)}));
+  EXPECT_EQ(offset.dx, 318);
+  EXPECT_EQ(offset.dy, 0);
+}
+
+TEST_F(Chain, AnArmWithPeriodZeroStaysOnItsPivot) {
+  picture.detail = 4096;
+  arms_with_divisors({39, 4});  // radius 16: 16 x 4096 wraps to 0
+  EXPECT_EQ(arms.radius[0], 16);
+  EXPECT_EQ(arms.count[0], 0);
+  const std::vector<int> moved = arms_moved(2 * 19);
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), 0), 2 * 10) << "the visit cycle is unchanged";
+  EXPECT_EQ(end_point(0), (Point{319, 239}));
+  EXPECT_EQ(arms.n[0], 0);
+  EXPECT_EQ(graphics_surface().at(319, 239), 1);
+}
+
+TEST_F(Chain, TheTableDrawsOneDivisorPerArmWithinTheSpread) {
+  struct Case {
+    i16 minradius, maxradius, lowest, highest;
+  } cases[] = {{40, 2, 2, 40}, {2, 40, 40, 76}, {7, 7, 7, 7}, {900, 640, 640, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minradius << " " << c.maxradius);
+    reset_program_state();
+    picture.maxx = 639;
+    picture.detail = 1;
+    picture.num_arms = 30;
+    picture.minradius = c.minradius;
+    picture.maxradius = c.maxradius;
+    srand(1234);
+    initialize_arrays();
+    srand(1234);
+    for (int k = 0; k < 30; ++k) {
+      const i16 spread = radius_spread(c.minradius, c.maxradius);
+      EXPECT_EQ(arms.rad_num[k], add16(rem16(rand(), spread), c.maxradius));
+      EXPECT_GE(arms.rad_num[k], c.lowest);
+      EXPECT_LE(arms.rad_num[k], c.highest);
+      EXPECT_EQ(arms.radius[k], 639 / arms.rad_num[k]);
+      EXPECT_EQ(arms.count[k], arms.radius[k]);
+      EXPECT_EQ(arms.count_num[k], as_unsigned(arms.count[k]));
+    }
+    for (int k = 30; k < 40; ++k) EXPECT_EQ(arms.rad_num[k], 0);
+  }
+}
+
+TEST(RadiusAnswers, ThoseThatCouldDivideByZeroAreKnown) {
+  struct Case {
+    i16 minradius, maxradius;
+    bool divides_by_zero;
+  } cases[] = {
+      {40, 2, false}, {2, 40, false},  {5, 6, true},          {5, 0, true},   {5, -3, true},
+      {-10, -5, false}, {-6, -5, true}, {-4, -5, false}, {0, -3, true},      {32767, 1, false}, {-32768, 32767, false},
+      {32767, -32768, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(radius_answers_divide_by_zero(c.minradius, c.maxradius), c.divides_by_zero)
+        << c.minradius << " " << c.maxradius;
+  }
+}
+
+}  // namespace
+}  // namespace gyro
