@@ -57,6 +57,7 @@ struct Outcome {
   TextScreen screen;
   Surface surface;
   unsigned polls = 0;
+  std::vector<std::string> shown;
   unsigned presents = 0;
   unsigned display_closes = 0;
   unsigned terminal_restores = 0;

@@ -28,3 +28,104 @@ TEST(Program, RunsToTheSummaryLineAndEndsWithStatusOne) {
 
 }  // namespace
 }  // namespace gyro::testing
+
+namespace gyro::testing {
+namespace {
+
+const char* const one_arm_run = "1\nn\n2\n2\n1\n1\n2\n2\n0\n";
+
+TEST(Program, FailedGraphicsStartUpWritesTheReportAndWaitsForOneKey) {
+  Script script = Script::piped(plain_run);
+  script.display = false;
+  script.halt_keys = {'q', 'r'};
+  const Outcome o = run(script);
+  EXPECT_EQ(o.out, "Graphics error: Graphics hardware not detected\nPress any key to halt:");
+  EXPECT_EQ(o.result.status, 1);
+  EXPECT_EQ(o.terminal_restores, 1u);
+
+  script.terminal = false;  // and no window: no key can come
+  const Outcome without_keyboard = run(script);
+  EXPECT_EQ(without_keyboard.out, o.out);
+  EXPECT_EQ(without_keyboard.result.status, 1);
+}
+
+TEST(Program, TheFinalWaitHoldsThePictureUntilASecondEsc) {
+  Script held = Script::piped(one_arm_run);
+  held.keys = {{50, {ESC}}, {51, {'a'}}, {52, {0}}, {60, {keys::up, ESC}}};
+  const Outcome o = run(held);
+  EXPECT_EQ(o.polls, 61u) << "drawing ends at pass 50; the wait polls on to the second Esc";
+  EXPECT_EQ(o.out, "1 n 2 2 1 2 0\n");
+
+  const Outcome drawn = run(Script::piped(one_arm_run).escape_after(50));
+  EXPECT_EQ(surface_hash(o.surface), surface_hash(drawn.surface)) << "nothing is drawn while waiting";
+}
+
+TEST(Program, TwoQuickEscPressesEndThePictureAtOnce) {
+  Script script = Script::piped(one_arm_run);
+  script.keys = {{20, {ESC, ESC}}};
+  const Outcome o = run(script);
+  EXPECT_EQ(o.polls, 21u);
+  EXPECT_EQ(o.result.status, 1);
+}
+
+TEST(Program, ClosingTheWindowEndsDrawingAndTheWaitWithTheSummaryLine) {
+  Script script = Script::piped(one_arm_run);
+  script.close_window_at_pump = 30;
+  const Outcome o = run(script);
+  EXPECT_EQ(o.out, "1 n 2 2 1 2 0\n");
+  EXPECT_EQ(o.result.status, 1);
+  EXPECT_EQ(o.display_closes, 1u);
+}
+
+TEST(Program, TheBackgroundColourIsSetBeforeDrawing) {
+  const Outcome o = run(Script::piped("1\nn\n2\n2\n1\n1\n2\n2\n9\n").escape_after(5));
+  EXPECT_EQ(o.surface.background(), 9);
+  EXPECT_EQ(o.surface.rgb(0), 0x5555FFu);
+}
+
+TEST(Program, NegativeOrLargeOriginDivisorsStillDraw) {
+  const Outcome negative = run(Script::piped("1\nn\n-2\n2\n1\n1\n2\n2\n0\n").escape_after(400));
+  EXPECT_EQ(negative.out, "1 n -2 2 1 2 0\n");
+  // Centre (-319, 239): a circle of radius 319 just touches x = 0.
+  std::size_t lit = 0;
+  for (const auto c : negative.surface.pixels()) lit += c != 0;
+  EXPECT_LE(lit, 3u);
+
+  const Outcome edge = run(Script::piped("1\nn\n1000\n1000\n1\n1\n2\n2\n0\n").escape_after(400));
+  EXPECT_EQ(edge.surface.at(318, 0), 1) << "centre (0, 0): a full turn ends at (318, 0)";
+}
+
+// The same seed and answers draw the same picture: hashes at growing pass
+// counts, so that a failure shows the stretch where the picture went wrong.
+TEST(Program, AFixedSeedAndAnswersDrawAKnownPicture) {
+  struct Checkpoint {
+    unsigned passes;
+    std::uint64_t plain;
+    std::uint64_t offset;
+  };
+  const Checkpoint checkpoints[] = {
+      {1, 0x7e1b05ed2573136aull, 0x7c4a5224c013d45dull},
+      {10, 0x17145142cf584fd9ull, 0x27d1ed23d64f0a63ull},
+      {100, 0x195ddb0748c777d0ull, 0x3e68edbd2713b34eull},
+      {1000, 0xe4dce84217ca1fd0ull, 0xeaee714f5878c9d9ull},
+      {10000, 0x0aa7e77cde509f0cull, 0xb7ea88b34180e3c0ull},
+      {100000, 0x4feb8a049a0b9ce6ull, 0x5922c221c97ecda8ull},
+  };
+  for (const Checkpoint& c : checkpoints) {
+    Script plain = Script::piped("2\nn\n2\n2\n10\n5\n40\n2\n0\n").escape_after(c.passes);
+    plain.clock_seconds = 1234567;
+    Script offset = Script::piped("2\ny\n-7\n3\n2\n10\n5\n40\n2\n15\n").escape_after(c.passes);
+    offset.clock_seconds = 1234567;
+    const Outcome p = run(plain);
+    EXPECT_EQ(p.out, "2 n 2 2 8 32 40 3 32 38 34 30 36 0\n");
+    EXPECT_EQ(surface_hash(p.surface), c.plain) << std::hex << "plain mode after " << std::dec << c.passes
+                                                 << " passes: 0x" << std::hex << surface_hash(p.surface);
+    const Outcome o = run(offset);
+    EXPECT_EQ(o.out, "2 y -7 3 2 8 32 40 3 32 38 34 30 36 15\n");
+    EXPECT_EQ(surface_hash(o.surface), c.offset) << "offset mode after " << std::dec << c.passes
+                                                  << " passes: 0x" << std::hex << surface_hash(o.surface);
+  }
+}
+
+}  // namespace
+}  // namespace gyro::testing

@@ -12,6 +12,7 @@
 
 #include "platform/backends.h"
 #include "platform/keyboard.h"
+#include "platform/text_screen.h"
 
 namespace gyro {
 
@@ -45,7 +46,9 @@ class MemoryTerminal final : public Terminal {
   // Keys that reach the keyboard buffer at the n-th poll (1-based).
   std::map<unsigned, std::vector<u16>> keys_at_poll;
   unsigned polls = 0;
-  unsigned shows = 0;
+  // What each show() found on the cursor's row, with the cursor's column:
+  // a transcript of how the screen changed.
+  std::vector<std::string> shown;
   unsigned views_left = 0;
   unsigned restores = 0;
 
@@ -55,7 +58,9 @@ class MemoryTerminal final : public Terminal {
   }
 
   bool available() const override { return is_available; }
-  void show(const TextScreen&) override { ++shows; }
+  void show(const TextScreen& screen) override {
+    shown.push_back(screen.row_text(screen.cursor_row()) + "@" + std::to_string(screen.cursor_column()));
+  }
   void leave_view() override { ++views_left; }
   std::optional<u16> next_key(int) override {
     if (typed.empty()) return std::nullopt;

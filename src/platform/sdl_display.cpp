@@ -186,8 +186,9 @@ class SdlDisplay final : public Display {
       return false;
     }
     frame_.fill(0);
-    lut_.fill(0xFF000000u | standard_palette[0]);
-    lut_background_ = -1;
+    colours_.fill(0);  // black until the first present
+    colours_background_ = -1;
+    map_colours();
     if (!upload()) {
       close();
       return false;
@@ -201,10 +202,7 @@ class SdlDisplay final : public Display {
   void present(const Surface& surface) override {
     if (texture_ == nullptr) return;
     frame_ = surface.pixels();
-    if (surface.background() != lut_background_) {
-      for (std::uint8_t c = 0; c < 16; ++c) lut_[c] = 0xFF000000u | surface.rgb(c);
-      lut_background_ = surface.background();
-    }
+    if (surface.background() != colours_background_) take_colours(surface);
     upload();
     redraw();
   }
@@ -274,12 +272,44 @@ class SdlDisplay final : public Display {
 
   bool finish_renderer() {
     if (SDL_RenderSetLogicalSize(renderer_, Surface::width, Surface::height) != 0) return false;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Surface::width,
-                                 Surface::height);
+    format_ = texture_format();
+    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, Surface::width, Surface::height);
     if (texture_ == nullptr) return false;
+    map_colours();
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     return true;
+  }
+
+  // The window's own 32-bit format when the renderer takes it: the software
+  // renderer then stretches without converting, a third faster under X.
+  Uint32 texture_format() const {
+    const Uint32 native = SDL_GetWindowPixelFormat(window_);
+    SDL_RendererInfo info;
+    if (native != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(native) == 4 && !SDL_ISPIXELFORMAT_INDEXED(native) &&
+        SDL_GetRendererInfo(renderer_, &info) == 0) {
+      for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (info.texture_formats[i] == native) return native;
+      }
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+  }
+
+  // The sixteen colours as texture pixels: remade when the background
+  // changes, so that a present is a plain table lookup per pixel.
+  void take_colours(const Surface& surface) {
+    for (std::uint8_t c = 0; c < 16; ++c) colours_[c] = surface.rgb(c);
+    colours_background_ = surface.background();
+    map_colours();
+  }
+  void map_colours() {
+    SDL_PixelFormat* format = SDL_AllocFormat(format_);
+    for (std::size_t c = 0; c < 16; ++c) {
+      const std::uint32_t rgb = colours_[c];
+      const auto r = static_cast<Uint8>(rgb >> 16), g = static_cast<Uint8>(rgb >> 8), b = static_cast<Uint8>(rgb);
+      lut_[c] = format != nullptr ? SDL_MapRGBA(format, r, g, b, 255) : 0xFF000000u | rgb;
+    }
+    if (format != nullptr) SDL_FreeFormat(format);
   }
 
   // Once the frame is known, shrink so that frame and picture both fit.
@@ -358,12 +388,14 @@ class SdlDisplay final : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
   bool video_ = false;
   bool needs_redraw_ = false;
   bool device_reset_ = false;
   std::array<std::uint8_t, Surface::width * Surface::height> frame_{};
-  std::array<std::uint32_t, 16> lut_{};
-  int lut_background_ = -1;
+  std::array<std::uint32_t, 16> colours_{};  // 0xRRGGBB
+  int colours_background_ = -1;
+  std::array<std::uint32_t, 16> lut_{};  // in the texture's format
 };
 
 }  // namespace
