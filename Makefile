@@ -1,0 +1,42 @@
+# Quick start: `make run` builds and starts the program; `make test` builds
+# and runs the whole test suite (unit, end-to-end, and again under the
+# address and undefined-behaviour sanitizers). Both install what is missing.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build deps test-deps unit e2e sanitize bench install clean
+
+run: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=OFF -DGYRO_BENCHMARKS=OFF >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target gyroglyphicon
+	$(BUILD)/gyroglyphicon
+
+deps:
+	@tools/install-deps
+
+test-deps:
+	@tools/install-deps test
+
+build: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=ON -DGYRO_BENCHMARKS=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory sanitize
+
+# The unit and whole-program tests, built with ASan and UBSan.
+sanitize: test-deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGYRO_SANITIZE=ON -DGYRO_TESTS=ON -DGYRO_BENCHMARKS=OFF >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
+
+bench: build
+	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
