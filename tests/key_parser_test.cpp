@@ -128,13 +128,8 @@ class KeyParserCase : public ::testing::TestWithParam<Case> {};
 TEST_P(KeyParserCase, GivesTheseKeys) {
   KeyParser parser;
   EXPECT_EQ(run(parser, GetParam().steps), GetParam().keys);
-}
-
-TEST_P(KeyParserCase, SettlesEverythingOnTheWait) {
-  // Whatever came before, after the wait nothing is held, and the next byte
-  // is read afresh.
-  KeyParser parser;
-  run(parser, GetParam().steps);
+  // Whatever came before, the wait leaves nothing held and the next byte is
+  // read afresh.
   parser.timeout();
   EXPECT_FALSE(parser.pending());
   EXPECT_EQ(run(parser, {"q"}), std::vector<u16>{'q'});

@@ -14,6 +14,9 @@ inline constexpr u16 counter_bound = 65000;
 void draw();
 // One pass; false when its poll read Esc.
 bool draw_pass();
+// Up to count passes, fewer when one reads Esc; false then. For tests and
+// benchmarks that look at the picture after a number of passes.
+bool draw_passes(unsigned count);
 
 // The colour an arm is drawn in: its number folded into 1..maxcolor, with the
 // largest colour avoided on a background of the largest colour.

@@ -10,15 +10,17 @@
 namespace gyro {
 
 namespace console_detail {
-unsigned polls_until_look = 1;
-Keyboard keyboard_buffer;
+unsigned polls_until_slow_path = 1;
 }  // namespace console_detail
 
 namespace {
 
-using console_detail::keyboard_buffer;
-
 Backends backends;
+Keyboard keyboard_buffer;
+// Polls left before the next look, counted on the slow path, which the fast
+// path reaches every slow_path_stride polls: every poll while keys wait.
+unsigned polls_until_look = 1;
+unsigned slow_path_stride = 1;
 TextScreen screen;
 RandomGenerator generator;
 
@@ -178,10 +180,6 @@ struct Pacing {
 };
 Pacing pacing;
 
-}  // namespace
-
-namespace console_detail {
-
 // Every polls_per_look polls: present the picture about once a frame while
 // it changes, gather keys once a frame, and sleep a little per poll once the
 // picture stands still, so that a still picture costs almost nothing.
@@ -203,6 +201,21 @@ void look() {
   }
 }
 
+}  // namespace
+
+namespace console_detail {
+
+i16 poll_slowly() {
+  polls_until_look -= slow_path_stride;
+  if (polls_until_look == 0) look();
+  const bool waiting = keyboard_buffer.waiting();
+  slow_path_stride = waiting ? 1 : polls_until_look;
+  polls_until_slow_path = slow_path_stride;
+  if (!waiting) return 0;
+  const u16 code = keyboard_buffer.peek();
+  return code == 0 ? i16{-1} : as_signed(code);
+}
+
 }  // namespace console_detail
 
 void install_backends(const Backends& installed) {
@@ -212,7 +225,9 @@ void install_backends(const Backends& installed) {
   input.reset();
   generator = RandomGenerator{};
   pacing = Pacing{};
-  console_detail::polls_until_look = 1;
+  polls_until_look = 1;
+  slow_path_stride = 1;
+  console_detail::polls_until_slow_path = 1;
 }
 
 const Backends& installed_backends() { return backends; }

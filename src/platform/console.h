@@ -49,22 +49,20 @@ bool input_at_line_start();
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void write_error_line(const char* text);
 
-// Keyboard. bioskey(1) is the program's hot path: a counter, and only every
-// polls_per_look calls a look at the terminal, the window and the clock.
+// Keyboard. bioskey(1) is the program's hot path. Keys only ever arrive
+// during a look at the terminal and the window, so while none waits, a poll
+// between two looks is a countdown and nothing else.
 namespace console_detail {
-extern unsigned polls_until_look;
-extern Keyboard keyboard_buffer;
-void look();
+extern unsigned polls_until_slow_path;
+i16 poll_slowly();
 }  // namespace console_detail
 
 i16 bioskey_wait();
 
 inline i16 bioskey(int command) {
   if (command != 1) return bioskey_wait();
-  if (--console_detail::polls_until_look == 0) console_detail::look();
-  if (!console_detail::keyboard_buffer.waiting()) return 0;
-  const u16 code = console_detail::keyboard_buffer.peek();
-  return code == 0 ? i16{-1} : as_signed(code);
+  if (--console_detail::polls_until_slow_path != 0) return 0;
+  return console_detail::poll_slowly();
 }
 
 // Waits for one key, shows nothing. Returns at once when no keyboard exists.

@@ -1,1 +1,518 @@
-// placeholder
+// The controlling terminal: the text screen drawn through ncurses, keys read
+// as bytes from the same terminal and turned into codes by KeyParser.
+//
+// ncurses only draws. Its input side is never used: keypad and wgetch would
+// decide on their own how long to wait after an ESC, and its input buffer
+// would compete with ours for the bytes.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+
+#include "platform/key_parser.h"
+#include "platform/keyboard.h"
+#include "platform/real_backends.h"
+#include "platform/signals.h"
+#include "platform/text_screen.h"
+
+// Last, and as functions only: its macros (clear, erase, timeout...) would
+// collide with ordinary names.
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace gyro {
+namespace {
+
+// How long a lone ESC waits for the rest of a sequence. A terminal sends a
+// key's sequence in one write, so its bytes arrive together; a person cannot
+// type ESC and then another key this fast.
+constexpr int escape_wait_ms = 40;
+// Keys read but not yet taken; more stay in the terminal's own buffer.
+constexpr std::size_t queue_limit = 4096;
+// The longest single sleep in next_key: a signal handled on another thread
+// does not interrupt our poll, so it is looked for this often.
+constexpr int longest_sleep_ms = 200;
+
+// The program's colour numbers, in the old PC's order, as curses colours.
+// With 16 colours, the bright ones are curses colours 8 to 15; with 8, they
+// are the base colour in bold. Note that the orders differ: the PC's 1 is
+// blue and 4 red, curses (ANSI) has them the other way round.
+struct Shade {
+  short base;
+  bool bright;
+};
+constexpr Shade palette[16] = {
+    {COLOR_BLACK, false},    // 0 black
+    {COLOR_BLUE, false},     // 1 blue
+    {COLOR_GREEN, false},    // 2 green
+    {COLOR_CYAN, false},     // 3 cyan
+    {COLOR_RED, false},      // 4 red
+    {COLOR_MAGENTA, false},  // 5 magenta
+    {COLOR_YELLOW, false},   // 6 brown: ANSI's dark yellow
+    {COLOR_WHITE, false},    // 7 light grey: ANSI's white, not bright
+    {COLOR_BLACK, true},     // 8 dark grey
+    {COLOR_BLUE, true},      // 9 light blue
+    {COLOR_GREEN, true},     // 10 light green
+    {COLOR_CYAN, true},      // 11 light cyan
+    {COLOR_RED, true},       // 12 light red
+    {COLOR_MAGENTA, true},   // 13 light magenta
+    {COLOR_YELLOW, true},    // 14 yellow
+    {COLOR_WHITE, true},     // 15 white
+};
+
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What the stop handler needs, set before it is installed or changed only
+// while it is held off (StopHeld).
+struct StopState {
+  int fd = -1;
+  termios original{};
+  pthread_t main_thread{};
+  bool handler_installed = false;
+  // The text view is on the screen (ncurses started and not ended).
+  volatile std::sig_atomic_t view_on_screen = 0;
+  // A stop ended the view; it is to be shown again.
+  volatile std::sig_atomic_t stopped_in_view = 0;
+  volatile std::sig_atomic_t resized = 0;
+  struct sigaction previous_stop {};
+  struct sigaction previous_resize {};
+};
+StopState stop_state;
+
+void install_stop_handler();
+
+// Ctrl-Z: the terminal as it was found while the process is stopped, then
+// back to the program's modes. ncurses is ended here, on the main thread,
+// only where the main thread holds no ncurses call (see StopHeld); this is
+// what ncurses' own handler does, and the redraw is left to the main flow.
+void on_stop(int) {
+  const int saved_errno = errno;
+  if (!pthread_equal(pthread_self(), stop_state.main_thread)) {
+    // Another thread (the window's) took it: let the main thread act, as
+    // soon as it does not hold the signal off.
+    pthread_kill(stop_state.main_thread, SIGTSTP);
+    errno = saved_errno;
+    return;
+  }
+  termios current{};
+  const bool have_modes = stop_state.fd >= 0 && tcgetattr(stop_state.fd, &current) == 0;
+  if (stop_state.view_on_screen) {
+    endwin();
+    stop_state.view_on_screen = 0;
+    stop_state.stopped_in_view = 1;
+  }
+  if (have_modes) tcsetattr(stop_state.fd, TCSADRAIN, &stop_state.original);
+
+  // Stop as the default action would.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGTSTP, &standard, nullptr);
+  sigset_t stop_only;
+  sigemptyset(&stop_only);
+  sigaddset(&stop_only, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop_only, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  pthread_sigmask(SIG_BLOCK, &stop_only, nullptr);
+  install_stop_handler();
+
+  if (have_modes) tcsetattr(stop_state.fd, TCSADRAIN, &current);
+  errno = saved_errno;
+}
+
+void on_resize(int) { stop_state.resized = 1; }
+
+void install_stop_handler() {
+  struct sigaction action {};
+  action.sa_handler = on_stop;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Holds Ctrl-Z off on this thread while the terminal's state changes, so that
+// the stop handler never meets ncurses or our modes half changed.
+class StopHeld {
+ public:
+  StopHeld() {
+    sigset_t stop_only;
+    sigemptyset(&stop_only);
+    sigaddset(&stop_only, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop_only, &previous_);
+  }
+  ~StopHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  StopHeld(const StopHeld&) = delete;
+  StopHeld& operator=(const StopHeld&) = delete;
+  // The mask from before, for waits that must let Ctrl-Z in.
+  const sigset_t& previous() const { return previous_; }
+
+ private:
+  sigset_t previous_;
+};
+
+class CursesTerminal final : public Terminal {
+ public:
+  CursesTerminal();
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  bool available() const override { return fd_ >= 0; }
+  void show(const TextScreen& screen) override;
+  void leave_view() override;
+  std::optional<u16> next_key(int timeout_ms) override;
+  void poll_keys(Keyboard& keyboard) override;
+  void restore() override;
+
+ private:
+  bool start_curses();
+  void set_colors();
+  chtype attributes(std::uint8_t color) const;
+  void paint();
+  void catch_up();
+  void use_key_mode();
+  void read_available();
+  void settle_escape_if_due();
+  void queue(const ParsedKeys& keys);
+  u16 take();
+
+  int fd_ = -1;
+  termios key_mode_{};
+  // Our key mode is set (not ncurses' own, not the original).
+  bool key_mode_on_ = false;
+  FILE* file_ = nullptr;
+  SCREEN* curses_ = nullptr;
+  bool curses_failed_ = false;
+  bool colors_ = false;
+  bool sixteen_colors_ = false;
+  // The screen last shown, for redraws after a stop or a resize.
+  TextScreen shown_;
+  bool shown_any_ = false;
+  std::uint64_t shown_version_ = 0;
+
+  KeyParser parser_;
+  std::deque<u16> queue_;
+  std::int64_t last_byte_ms_ = 0;
+  // End of file or a hang-up: no more keys will come.
+  bool gone_ = false;
+};
+
+CursesTerminal::CursesTerminal() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  termios original{};
+  if (tcgetattr(fd, &original) != 0) {
+    close(fd);
+    return;
+  }
+  fd_ = fd;
+  // Like curses' cbreak, noecho and nonl: keys one at a time and unechoed,
+  // Enter as the CR it sends, Ctrl-C still a signal. Output is untouched, so
+  // that text written to standard output while the view is left looks as
+  // the shell's does.
+  key_mode_ = original;
+  key_mode_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  key_mode_.c_lflag |= ISIG;
+  key_mode_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  key_mode_.c_cc[VMIN] = 1;
+  key_mode_.c_cc[VTIME] = 0;
+
+  StopHeld held;
+  stop_state.fd = fd;
+  stop_state.original = original;
+  stop_state.main_thread = pthread_self();
+  // Installed before ncurses starts, so that it leaves these two to us. A
+  // stop the caller chose to ignore stays ignored.
+  sigaction(SIGTSTP, nullptr, &stop_state.previous_stop);
+  if (stop_state.previous_stop.sa_handler != SIG_IGN) {
+    install_stop_handler();
+    stop_state.handler_installed = true;
+  }
+  struct sigaction resize {};
+  resize.sa_handler = on_resize;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, &stop_state.previous_resize);
+}
+
+CursesTerminal::~CursesTerminal() {
+  if (fd_ < 0) return;
+  restore();
+  StopHeld held;
+  if (curses_) delscreen(curses_);
+  if (file_) std::fclose(file_);
+  if (stop_state.handler_installed) sigaction(SIGTSTP, &stop_state.previous_stop, nullptr);
+  sigaction(SIGWINCH, &stop_state.previous_resize, nullptr);
+  stop_state = StopState{};
+  close(fd_);
+}
+
+void CursesTerminal::use_key_mode() {
+  if (key_mode_on_ || stop_state.view_on_screen) return;
+  tcsetattr(fd_, TCSADRAIN, &key_mode_);
+  key_mode_on_ = true;
+}
+
+// Started on the first show only: answers piped in with no dialogue shown
+// never touch the screen.
+bool CursesTerminal::start_curses() {
+  if (curses_) return true;
+  if (curses_failed_) return false;
+  // ncurses keeps the modes it finds as the ones endwin goes back to: ours,
+  // so that keys typed while the view is left are not echoed.
+  use_key_mode();
+  const int copy = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  file_ = copy < 0 ? nullptr : fdopen(copy, "r+");
+  if (!file_) {
+    if (copy >= 0) close(copy);
+    curses_failed_ = true;
+    return false;
+  }
+  curses_ = newterm(nullptr, file_, file_);
+  if (!curses_) {
+    // An unknown TERM: the screen cannot be drawn, but keys still work.
+    std::fclose(file_);
+    file_ = nullptr;
+    curses_failed_ = true;
+    return false;
+  }
+  set_term(curses_);
+  stop_state.view_on_screen = 1;
+  key_mode_on_ = false;
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  curs_set(1);
+  set_colors();
+  return true;
+}
+
+void CursesTerminal::set_colors() {
+  if (!has_colors() || start_color() != OK || COLORS < 8 || COLOR_PAIRS <= 16) return;
+  colors_ = true;
+  sixteen_colors_ = COLORS >= 16;
+  for (short c = 0; c < 16; ++c) {
+    const Shade& shade = palette[c];
+    const short foreground = sixteen_colors_ && shade.bright ? static_cast<short>(shade.base + 8) : shade.base;
+    init_pair(static_cast<short>(c + 1), foreground, COLOR_BLACK);
+  }
+  // Cells outside the 80 x 25 are black too.
+  wbkgdset(stdscr, ' ' | static_cast<chtype>(COLOR_PAIR(7 + 1)));
+}
+
+chtype CursesTerminal::attributes(std::uint8_t color) const {
+  const Shade& shade = palette[color & 0x0F];
+  const chtype bold = shade.bright && !sixteen_colors_ ? A_BOLD : A_NORMAL;
+  if (!colors_) return bold;
+  return static_cast<chtype>(COLOR_PAIR((color & 0x0F) + 1)) | bold;
+}
+
+void CursesTerminal::paint() {
+  const int rows = std::min(TextScreen::rows, getmaxy(stdscr));
+  const int columns = std::min(TextScreen::columns, getmaxx(stdscr));
+  werase(stdscr);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const Cell& cell = shown_.at(r, c);
+      const auto byte = static_cast<unsigned char>(cell.ch);
+      // One cell each: a control character or a stray byte of a multi-byte
+      // character would otherwise take several, or none.
+      const chtype ch = byte >= 0x20 && byte < 0x7F ? byte : byte < 0x20 ? ' ' : '?';
+      // The last cell of the last row reports an error, as the cursor cannot
+      // move past it; the cell is drawn all the same.
+      mvwaddch(stdscr, r, c, ch | attributes(cell.color));
+    }
+  }
+  if (rows > 0 && columns > 0) {
+    wmove(stdscr, std::min(shown_.cursor_row(), rows - 1), std::min(shown_.cursor_column(), columns - 1));
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// What the signal handlers left: a view ended by a stop is shown again, a
+// new size is taken.
+void CursesTerminal::catch_up() {
+  const bool back_from_stop = stop_state.stopped_in_view;
+  stop_state.stopped_in_view = 0;
+  bool resized = stop_state.resized;
+  stop_state.resized = 0;
+  if (resized && curses_) {
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
+    }
+    // The terminal may have moved or dropped what was on it.
+    clearok(curscr, TRUE);
+  } else {
+    resized = false;
+  }
+  if (!curses_ || !shown_any_ || gone_) return;
+  if (back_from_stop || (resized && stop_state.view_on_screen)) {
+    stop_state.view_on_screen = 1;
+    key_mode_on_ = false;
+    paint();
+  }
+}
+
+void CursesTerminal::show(const TextScreen& screen) {
+  if (fd_ < 0 || gone_) return;
+  StopHeld held;
+  catch_up();
+  if (!start_curses()) return;
+  const bool entering = !stop_state.view_on_screen;
+  if (!entering && shown_any_ && screen.version() == shown_version_) return;
+  shown_ = screen;
+  shown_any_ = true;
+  shown_version_ = screen.version();
+  // After endwin, the refresh in paint enters the view again.
+  stop_state.view_on_screen = 1;
+  key_mode_on_ = false;
+  paint();
+}
+
+void CursesTerminal::leave_view() {
+  if (fd_ < 0) return;
+  StopHeld held;
+  // A view ended by a stop is not to come back now; the stop handler left
+  // ncurses' modes set, as it found them.
+  const bool was_in_view = stop_state.view_on_screen || stop_state.stopped_in_view;
+  stop_state.stopped_in_view = 0;
+  if (stop_state.view_on_screen) {
+    endwin();
+    stop_state.view_on_screen = 0;
+  }
+  if (!was_in_view) return;
+  // Keys still come one at a time, unechoed; output is the shell's again.
+  key_mode_on_ = false;
+  use_key_mode();
+}
+
+void CursesTerminal::queue(const ParsedKeys& keys) {
+  for (const u16 key : keys) queue_.push_back(key);
+}
+
+u16 CursesTerminal::take() {
+  const u16 key = queue_.front();
+  queue_.pop_front();
+  return key;
+}
+
+void CursesTerminal::settle_escape_if_due() {
+  if (parser_.pending() && now_ms() - last_byte_ms_ >= escape_wait_ms) queue(parser_.timeout());
+}
+
+// Reads what the terminal has without waiting: poll first, as the file
+// stays blocking for ncurses' writes.
+void CursesTerminal::read_available() {
+  unsigned char bytes[256];
+  // Each byte completes at most two keys.
+  while (!gone_ && queue_.size() + 2 * sizeof bytes <= queue_limit) {
+    pollfd input{fd_, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) return;
+    if (input.revents & POLLNVAL) {
+      gone_ = true;
+      break;
+    }
+    const ssize_t got = read(fd_, bytes, sizeof bytes);
+    if (got > 0) {
+      last_byte_ms_ = now_ms();
+      for (ssize_t i = 0; i < got; ++i) queue(parser_.feed(bytes[i]));
+      continue;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // End of file, or EIO after a hang-up.
+    gone_ = true;
+  }
+  // Nothing more will settle a held ESC.
+  if (gone_) queue(parser_.timeout());
+}
+
+std::optional<u16> CursesTerminal::next_key(int timeout_ms) {
+  if (fd_ < 0) return std::nullopt;
+  StopHeld held;
+  catch_up();
+  if (!queue_.empty()) return take();
+  if (gone_) return std::nullopt;
+  use_key_mode();
+  const std::int64_t deadline = now_ms() + std::max(timeout_ms, 0);
+  for (;;) {
+    read_available();
+    settle_escape_if_due();
+    if (!queue_.empty()) return take();
+    if (gone_ || pending_signal() != 0) return std::nullopt;
+
+    const std::int64_t now = now_ms();
+    std::int64_t wait = longest_sleep_ms;
+    if (timeout_ms >= 0) {
+      if (now >= deadline) return std::nullopt;
+      wait = std::min(wait, deadline - now);
+    }
+    // A lone ESC is the Esc key once its wait is over, however long the
+    // caller is prepared to wait.
+    if (parser_.pending()) wait = std::min(wait, std::max<std::int64_t>(0, last_byte_ms_ + escape_wait_ms - now));
+
+    pollfd input{fd_, POLLIN, 0};
+    const timespec sleep{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000L};
+    // Ctrl-Z and the ending signals are let in only during the wait itself.
+    const int ready = ppoll(&input, 1, &sleep, &held.previous());
+    if (ready < 0) {
+      if (errno != EINTR) {
+        gone_ = true;
+        queue(parser_.timeout());
+        continue;
+      }
+      // A signal: an ending one is the caller's to act on; after anything
+      // else (a stop, a resize) the screen is put right and the wait goes on.
+      if (pending_signal() != 0) return std::nullopt;
+      catch_up();
+    }
+  }
+}
+
+void CursesTerminal::poll_keys(Keyboard& keyboard) {
+  if (fd_ < 0) return;
+  StopHeld held;
+  catch_up();
+  if (!gone_) {
+    use_key_mode();
+    read_available();
+    settle_escape_if_due();
+  }
+  while (!queue_.empty()) keyboard.push(take());
+}
+
+void CursesTerminal::restore() {
+  if (fd_ < 0) return;
+  StopHeld held;
+  stop_state.stopped_in_view = 0;
+  if (stop_state.view_on_screen) {
+    endwin();
+    stop_state.view_on_screen = 0;
+  }
+  tcsetattr(fd_, TCSADRAIN, &stop_state.original);
+  key_mode_on_ = false;
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> make_curses_terminal() { return std::make_unique<CursesTerminal>(); }
+
+}  // namespace gyro

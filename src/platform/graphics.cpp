@@ -5,16 +5,20 @@
 #include "platform/console.h"
 
 namespace gyro {
+
+namespace graphics_detail {
+Surface surface;
+}
+
 namespace {
 
-Surface surface;
+using graphics_detail::surface;
 bool is_open = false;
 i16 last_error = graphics_error::ok;
 char message[64];
 
 }  // namespace
 
-Surface& graphics_surface() { return surface; }
 bool graphics_open() { return is_open; }
 
 i16 registerbgidriver(const BgiDriver&) { return VGA; }

@@ -40,7 +40,10 @@ i16 getmaxcolor();
 void setbkcolor(i16 color);
 void closegraph();
 
-Surface& graphics_surface();
+namespace graphics_detail {
+extern Surface surface;
+}
+inline Surface& graphics_surface() { return graphics_detail::surface; }
 bool graphics_open();
 
 inline void putpixel(i16 x, i16 y, i16 color) { graphics_surface().put(x, y, color); }

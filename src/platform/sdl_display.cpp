@@ -1,11 +1,11 @@
 // The window: an SDL renderer showing the surface, scaled up by whole pixels
 // with black bars, and the window's keys turned into keyboard codes.
-#include <SDL.h>
-#include <SDL_opengl.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -13,10 +13,17 @@
 #include "platform/real_backends.h"
 #include "platform/surface.h"
 
+// Last: on X these bring in Xlib's macros.
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <SDL_syswm.h>
+
 namespace gyro {
 namespace {
 
 constexpr const char* window_title = "GYROGLYPHICON";
+constexpr Uint64 min_pump_interval_ms = 2;
+constexpr Uint64 safety_pump_ms = 100;
 
 // Whether OpenGL turned out to be drawn by the processor on this display;
 // remembered so that later runs in the same process skip the probe.
@@ -47,6 +54,38 @@ bool current_gl_is_software() {
   }
   return false;
 }
+
+// The socket to the X server, to sleep on; -1 elsewhere.
+int x_connection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    return ConnectionNumber(info.info.x11.display);
+  }
+#else
+  (void)window;
+#endif
+  return -1;
+}
+
+// Mesa's llvmpipe starts a thread per core unless told otherwise; a hardware
+// driver ignores the setting. Only for as long as the GL probe lasts, and
+// never against the user's own setting.
+class FewerMesaThreads {
+ public:
+  explicit FewerMesaThreads(bool wanted) : set_(wanted && std::getenv("LP_NUM_THREADS") == nullptr) {
+    if (set_) ::setenv("LP_NUM_THREADS", "0", 0);
+  }
+  ~FewerMesaThreads() {
+    if (set_) ::unsetenv("LP_NUM_THREADS");
+  }
+  FewerMesaThreads(const FewerMesaThreads&) = delete;
+  FewerMesaThreads& operator=(const FewerMesaThreads&) = delete;
+
+ private:
+  bool set_;
+};
 
 int software_renderer_index() {
   const int count = SDL_GetNumRenderDrivers();
@@ -196,6 +235,7 @@ class SdlDisplay final : public Display {
     SDL_ShowWindow(window_);
     fit_to_frame();
     redraw();
+    x_fd_ = x_connection(window_);
     return true;
   }
 
@@ -207,16 +247,39 @@ class SdlDisplay final : public Display {
     redraw();
   }
 
+  // A pump costs a dozen system calls on X, and the still picture pumps and
+  // waits every few milliseconds. Right after a wait that found the window
+  // quiet there is nothing new, so a pump then only takes what is queued.
   void pump_events(Keyboard& keyboard) override {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) handle(event, keyboard);
-    finish_events();
+    const Uint64 now = SDL_GetTicks64();
+    if (x_touched_ || now - quiet_since_ms_ >= min_pump_interval_ms) pump(now);
+    take_queued(keyboard);
   }
 
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms) == 1) handle(event, keyboard);
-    pump_events(keyboard);
+    if (x_fd_ < 0) {
+      // It pumps on entry and on waking, so the queue is current afterwards.
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout_ms) == 1) handle(event, keyboard);
+      quiet_since_ms_ = SDL_GetTicks64();
+    } else {
+      // On X, sleep on the connection itself: SDL's own wait pumps first
+      // every time, which doubles the cost of each idle wake. Xlib may hold
+      // events already read after anything else talked to the server, and
+      // SDL defers some work to later pumps, hence the pumps before sleeping.
+      const Uint64 now = SDL_GetTicks64();
+      if (x_touched_ || now - last_pump_ms_ >= safety_pump_ms) pump(now);
+      if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
+        pollfd connection{x_fd_, POLLIN, 0};
+        const int ready = ::poll(&connection, 1, timeout_ms);
+        if (ready > 0) {
+          pump(SDL_GetTicks64());
+        } else if (ready == 0) {
+          quiet_since_ms_ = SDL_GetTicks64();
+        }  // else a signal came: the caller looks at it
+      }
+    }
+    take_queued(keyboard);
   }
 
   void close() override {
@@ -227,6 +290,8 @@ class SdlDisplay final : public Display {
     renderer_ = nullptr;
     window_ = nullptr;
     needs_redraw_ = false;
+    device_reset_ = false;
+    x_fd_ = -1;
     if (video_) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -249,7 +314,13 @@ class SdlDisplay final : public Display {
     if (gl_verdict != GlVerdict::software || user_chose) {
       window_ = new_window(0);
       if (window_ == nullptr) return false;
-      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      {
+        // Should the probe meet llvmpipe, let it render on this thread
+        // rather than start one per core that would idle on to the end.
+        const bool probing = !user_chose && gl_verdict == GlVerdict::unknown;
+        const FewerMesaThreads fewer(probing);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      }
       SDL_RendererInfo info;
       if (renderer_ != nullptr && !user_chose && SDL_GetRendererInfo(renderer_, &info) == 0 &&
           std::strncmp(info.name, "opengl", 6) == 0) {
@@ -343,6 +414,7 @@ class SdlDisplay final : public Display {
 
   void redraw() {
     needs_redraw_ = false;
+    x_touched_ = true;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -371,6 +443,18 @@ class SdlDisplay final : public Display {
     }
   }
 
+  void pump(Uint64 now) {
+    SDL_PumpEvents();
+    x_touched_ = false;
+    last_pump_ms_ = quiet_since_ms_ = now;
+  }
+
+  void take_queued(Keyboard& keyboard) {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event, keyboard);
+    finish_events();
+  }
+
   // The still picture is shown again after the window was uncovered or
   // resized; after a lost device, from the kept copy of its colour numbers.
   void finish_events() {
@@ -389,6 +473,10 @@ class SdlDisplay final : public Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
+  int x_fd_ = -1;  // the X connection, when the window is on X
+  bool x_touched_ = false;  // SDL talked to the server since the last pump
+  Uint64 last_pump_ms_ = 0;
+  Uint64 quiet_since_ms_ = 0;
   bool video_ = false;
   bool needs_redraw_ = false;
   bool device_reset_ = false;
