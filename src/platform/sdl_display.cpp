@@ -1,5 +1,6 @@
-// The window: an SDL renderer showing the surface, scaled up by whole pixels
-// with black bars, and the window's keys turned into keyboard codes.
+// The window: an SDL renderer showing the surface with sharp pixels, opened
+// at a whole-number scale and kept 4:3 with black bars when resized, and the
+// window's keys turned into keyboard codes.
 #include <poll.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/keyboard.h"
 #include "platform/real_backends.h"
@@ -53,6 +55,45 @@ bool current_gl_is_software() {
     if (contains_ignoring_case(name, word)) return true;
   }
   return false;
+}
+
+bool is_invisible_driver(const char* name) {
+  return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0;
+}
+
+bool starts_with_slash(const char* text) { return text != nullptr && text[0] == '/'; }
+
+// SDL would fall back to drivers that show nothing; and its Wayland attempt
+// makes libwayland complain on standard error when no Wayland socket can be
+// named. So, unless the user chose, it tries only the drivers that could
+// show this window, in its own order.
+void choose_video_drivers() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
+  const bool wayland_possible = std::getenv("WAYLAND_SOCKET") != nullptr ||
+                                starts_with_slash(std::getenv("WAYLAND_DISPLAY")) ||
+                                starts_with_slash(std::getenv("XDG_RUNTIME_DIR"));
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (name == nullptr || is_invisible_driver(name)) continue;
+    if (!wayland_possible && std::strcmp(name, "wayland") == 0) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+#ifdef POLLRDHUP
+constexpr short hangup_events = POLLIN | POLLRDHUP;
+#else
+constexpr short hangup_events = POLLIN;
+#endif
+
+bool is_hangup(short revents) {
+#ifdef POLLRDHUP
+  if ((revents & POLLRDHUP) != 0) return true;
+#endif
+  return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // The socket to the X server, to sleep on; -1 elsewhere.
@@ -171,7 +212,8 @@ u16 key_code(const SDL_Keysym& key) {
     // The key's own character, in capitals when Shift or Caps Lock says so.
     const bool shifted = ((key.mod & KMOD_SHIFT) != 0) != ((key.mod & KMOD_CAPS) != 0);
     if (c >= 'a' && c <= 'z' && shifted) c = static_cast<unsigned char>(c - 'a' + 'A');
-    if ((key.mod & KMOD_ALT) != 0) return keys::alt(c);
+    // AltGr (Mode) makes characters on many layouts; it is not Alt.
+    if ((key.mod & KMOD_ALT) != 0 && (key.mod & KMOD_MODE) == 0) return keys::alt(c);
     // As a terminal sends it: Ctrl with a letter is its control character,
     // Ctrl-2 (or Ctrl-@) the NUL byte.
     if ((key.mod & KMOD_CTRL) != 0) {
@@ -202,12 +244,17 @@ bool is_modifier_only(SDL_Keycode sym) {
   }
 }
 
+// Set once the X server went away under a window: SDL cannot be shut down
+// or started again without talking to it, which would end the process.
+bool display_lost = false;
+
 class SdlDisplay final : public Display {
  public:
   ~SdlDisplay() override { close(); }
 
   bool open() override {
     if (window_ != nullptr) return true;
+    if (display_lost) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles them
     // A pattern left drawing for hours should not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -215,12 +262,11 @@ class SdlDisplay final : public Display {
     // Should the software renderer draw, plain shared-memory images: without
     // this SDL would put its framebuffer through OpenGL again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    choose_video_drivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_ = true;
-    // SDL falls back to drivers that show nothing when there is no display.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-        std::strcmp(driver, "evdev") == 0 || !create_window_and_renderer()) {
+    if (driver == nullptr || is_invisible_driver(driver) || !create_window_and_renderer()) {
       close();
       return false;
     }
@@ -232,6 +278,11 @@ class SdlDisplay final : public Display {
       close();
       return false;
     }
+    // Keys are read as key presses; text input would only wake the input
+    // method on every pump.
+    SDL_StopTextInput();
+    SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
     SDL_ShowWindow(window_);
     fit_to_frame();
     redraw();
@@ -240,7 +291,7 @@ class SdlDisplay final : public Display {
   }
 
   void present(const Surface& surface) override {
-    if (texture_ == nullptr) return;
+    if (texture_ == nullptr || lost()) return;
     frame_ = surface.pixels();
     if (surface.background() != colours_background_) take_colours(surface);
     upload();
@@ -251,12 +302,20 @@ class SdlDisplay final : public Display {
   // waits every few milliseconds. Right after a wait that found the window
   // quiet there is nothing new, so a pump then only takes what is queued.
   void pump_events(Keyboard& keyboard) override {
+    if (lost()) {
+      keyboard.request_close();
+      return;
+    }
     const Uint64 now = SDL_GetTicks64();
     if (x_touched_ || now - quiet_since_ms_ >= min_pump_interval_ms) pump(now);
     take_queued(keyboard);
   }
 
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
+    if (lost()) {
+      keyboard.request_close();
+      return;
+    }
     if (x_fd_ < 0) {
       // It pumps on entry and on waking, so the queue is current afterwards.
       SDL_Event event;
@@ -270,8 +329,13 @@ class SdlDisplay final : public Display {
       const Uint64 now = SDL_GetTicks64();
       if (x_touched_ || now - last_pump_ms_ >= safety_pump_ms) pump(now);
       if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
-        pollfd connection{x_fd_, POLLIN, 0};
+        pollfd connection{x_fd_, hangup_events, 0};
         const int ready = ::poll(&connection, 1, timeout_ms);
+        if (ready > 0 && is_hangup(connection.revents)) {
+          forget_lost_display();
+          keyboard.request_close();
+          return;
+        }
         if (ready > 0) {
           pump(SDL_GetTicks64());
         } else if (ready == 0) {
@@ -283,6 +347,7 @@ class SdlDisplay final : public Display {
   }
 
   void close() override {
+    if (display_lost) forget_lost_display();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -302,17 +367,17 @@ class SdlDisplay final : public Display {
  private:
   // Hidden until the renderer is settled, since SDL may recreate the window
   // underneath a GL renderer.
-  SDL_Window* new_window(Uint32 extra_flags) {
+  SDL_Window* new_window() {
     const int scale = fitting_scale(0, 0);
     return SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Surface::width * scale,
                             Surface::height * scale,
-                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | extra_flags);
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   }
 
   bool create_window_and_renderer() {
     const bool user_chose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     if (gl_verdict != GlVerdict::software || user_chose) {
-      window_ = new_window(0);
+      window_ = new_window();
       if (window_ == nullptr) return false;
       {
         // Should the probe meet llvmpipe, let it render on this thread
@@ -335,7 +400,7 @@ class SdlDisplay final : public Display {
     }
     const int index = software_renderer_index();
     if (index < 0) return false;
-    window_ = new_window(0);
+    window_ = new_window();
     if (window_ == nullptr) return false;
     renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_SOFTWARE);
     return renderer_ != nullptr && finish_renderer();
@@ -441,6 +506,29 @@ class SdlDisplay final : public Display {
         break;
       default: break;
     }
+  }
+
+  // Xlib ends the process as soon as any call finds the server gone, before
+  // the terminal can be restored or the summary written. Looking at the
+  // socket first, before each present and pump, turns a server that went
+  // away between two frames into a close request instead. (It can still
+  // go while SDL is inside a call; then Xlib's exit stands.)
+  bool lost() {
+    if (display_lost) return true;
+    if (x_fd_ < 0) return false;
+    pollfd connection{x_fd_, hangup_events, 0};
+    if (::poll(&connection, 1, 0) > 0 && is_hangup(connection.revents)) forget_lost_display();
+    return display_lost;
+  }
+
+  // Leaves SDL's objects alone: freeing them would talk to the dead server.
+  void forget_lost_display() {
+    display_lost = true;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    video_ = false;
+    x_fd_ = -1;
   }
 
   void pump(Uint64 now) {
