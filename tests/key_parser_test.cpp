@@ -2,6 +2,7 @@
 // the escape wait reported wherever a case says so.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Case {
   std::vector<std::string> steps;
   std::vector<u16> keys;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<u16> run(KeyParser& parser, const std::vector<std::string>& steps) {
   std::vector<u16> out;
@@ -105,6 +108,8 @@ const Case cases[] = {
     {"too_many_parameters", {"\x1b[27;5;27~"}, {keys::other}},
     {"sgr_mouse", {"\x1b[<0;10;20M"}, {keys::other}},
     {"tilde_without_number", {"\x1b[~"}, {keys::other}},
+    // 2^32 + 3: must not wrap round to Delete.
+    {"huge_number", {"\x1b[4294967299~"}, {keys::other}},
 
     // Split, broken and unfinished sequences.
     {"split_anywhere", {"\x1b", "[", "1;", "5", "A"}, {keys::up}},

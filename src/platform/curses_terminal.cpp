@@ -92,6 +92,7 @@ struct StopState {
 StopState stop_state;
 
 void install_stop_handler();
+bool terminal_type_known(int fd);
 
 // Ctrl-Z: the terminal as it was found while the process is stopped, then
 // back to the program's modes. ncurses is ended here, on the main thread,
@@ -281,7 +282,7 @@ bool CursesTerminal::start_curses() {
     curses_failed_ = true;
     return false;
   }
-  curses_ = newterm(nullptr, file_, file_);
+  if (terminal_type_known(copy)) curses_ = newterm(nullptr, file_, file_);
   if (!curses_) {
     // An unknown TERM: the screen cannot be drawn, but keys still work.
     std::fclose(file_);
@@ -515,4 +516,22 @@ void CursesTerminal::restore() {
 
 std::unique_ptr<Terminal> make_curses_terminal() { return std::make_unique<CursesTerminal>(); }
 
+}  // namespace gyro
+
+// Last of all: term.h defines lower-case macros (columns, lines, tab...).
+#include <term.h>
+
+namespace gyro {
+namespace {
+
+// Whether TERM names a terminal the database describes. Asked before newterm,
+// which would fail as well but keep some of its memory.
+bool terminal_type_known(int fd) {
+  int found = 0;
+  if (setupterm(nullptr, fd, &found) != OK) return false;
+  del_curterm(cur_term);
+  return true;
+}
+
+}  // namespace
 }  // namespace gyro
