@@ -302,17 +302,13 @@ class SdlDisplay final : public Display {
   // waits every few milliseconds. Right after a wait that found the window
   // quiet there is nothing new, so a pump then only takes what is queued.
   void pump_events(Keyboard& keyboard) override {
-    if (lost()) {
-      keyboard.request_close();
-      return;
-    }
     const Uint64 now = SDL_GetTicks64();
     if (x_touched_ || now - quiet_since_ms_ >= min_pump_interval_ms) pump(now);
     take_queued(keyboard);
   }
 
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
-    if (lost()) {
+    if (display_lost) {
       keyboard.request_close();
       return;
     }
@@ -328,15 +324,12 @@ class SdlDisplay final : public Display {
       // SDL defers some work to later pumps, hence the pumps before sleeping.
       const Uint64 now = SDL_GetTicks64();
       if (x_touched_ || now - last_pump_ms_ >= safety_pump_ms) pump(now);
-      if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
+      if (!display_lost && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
         pollfd connection{x_fd_, hangup_events, 0};
         const int ready = ::poll(&connection, 1, timeout_ms);
         if (ready > 0 && is_hangup(connection.revents)) {
           forget_lost_display();
-          keyboard.request_close();
-          return;
-        }
-        if (ready > 0) {
+        } else if (ready > 0) {
           pump(SDL_GetTicks64());
         } else if (ready == 0) {
           quiet_since_ms_ = SDL_GetTicks64();
@@ -511,7 +504,8 @@ class SdlDisplay final : public Display {
   // Xlib ends the process as soon as any call finds the server gone, before
   // the terminal can be restored or the summary written. Looking at the
   // socket first, before each present and pump, turns a server that went
-  // away between two frames into a close request instead. (It can still
+  // away between two frames into a close request instead, and no SDL call
+  // follows. (It can still
   // go while SDL is inside a call; then Xlib's exit stands.)
   bool lost() {
     if (display_lost) return true;
@@ -532,12 +526,17 @@ class SdlDisplay final : public Display {
   }
 
   void pump(Uint64 now) {
+    if (lost()) return;
     SDL_PumpEvents();
     x_touched_ = false;
     last_pump_ms_ = quiet_since_ms_ = now;
   }
 
   void take_queued(Keyboard& keyboard) {
+    if (display_lost) {
+      keyboard.request_close();
+      return;
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event, keyboard);
     finish_events();
