@@ -110,9 +110,10 @@ std::size_t InputReader::read_typed_line() {
       continue;
     }
     if (*key == 0x04 && length == 0) return 0;
-    const bool is_character = *key <= 0xFF && (*key >= 0x20 || *key == '\t');
-    if (!is_character || length == longest_typed_line) continue;
-    const char c = static_cast<char>(*key);
+    const bool is_tab = *key == keys::tab || *key == '\t';
+    const bool is_character = *key >= 0x20 && *key <= 0xFF;
+    if (!(is_character || is_tab) || length == longest_typed_line) continue;
+    const char c = is_tab ? '\t' : static_cast<char>(*key);
     buffer_[length++] = c;
     screen.put(c == '\t' ? ' ' : c);
     show_screen();

@@ -1,0 +1,27 @@
+# Answers typed in a real terminal, a real window under Xvfb: the window opens
+# in the background colour, Esc in the window stops the drawing, Esc in the
+# terminal ends the program, and the summary line stays on the screen.
+source "$(dirname "$0")/lib.bash"
+
+start_xvfb
+start_program "" "DISPLAY=$DISPLAY_NUMBER"
+wait_for_prompt "GYROGLYPHICON"
+wait_for_prompt "Detail (>1)"
+type_answers 3 n "" "" 3 3 40 2
+wait_for_prompt "Background Color (Black is 0)"
+pane_shows "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15" || fail "no colour chart"
+type_line 1
+wait_for_window
+# The background shows in colour 1 (blue); a corner stays clear of the arms.
+wait_for 5 test "$(window_pixel 2 2)" = "0000aa" || fail "background is $(window_pixel 2 2), not 0000aa"
+sleep 0.5
+press_in_window Escape
+sleep 0.3
+program_ended && fail "the first Esc ended the program"
+window_open || fail "the window closed after the first Esc"
+press Escape
+wait_for_end
+[ "$(status)" = 1 ] || fail "exit status $(status)"
+pane | grep -qE '^3 n 2 2 3 [0-9]+ [0-9]+ [0-9]+ 1$' || fail "no summary line on the screen"
+assert_terminal_restored
+echo "typed run: ok"
