@@ -19,17 +19,21 @@ bool radius_answers_divide_by_zero(i16 minradius, i16 maxradius) {
   return remainder_giving_zero <= largest_remainder;
 }
 
+void set_up_arm(int k, i16 divisor) {
+  arms.x[k] = 0;
+  arms.y[k] = 0;
+  arms.n[k] = 0;
+  arms.rad_num[k] = divisor;
+  arms.radius[k] = div16(picture.maxx, divisor);
+  arms.count[k] = mul16(arms.radius[k], picture.detail);
+  arms.count_num[k] = as_unsigned(arms.count[k]);
+}
+
 void initialize_arrays() {
   for (i16 k = 0; k < picture.num_arms; ++k) {
-    arms.x[k] = 0;
-    arms.y[k] = 0;
-    arms.n[k] = 0;
     const i16 spread = radius_spread(picture.minradius, picture.maxradius);
     const i16 r = rand();
-    arms.rad_num[k] = add16(rem16(r, spread), picture.maxradius);
-    arms.radius[k] = div16(picture.maxx, arms.rad_num[k]);
-    arms.count[k] = mul16(arms.radius[k], picture.detail);
-    arms.count_num[k] = as_unsigned(arms.count[k]);
+    set_up_arm(k, add16(rem16(r, spread), picture.maxradius));
   }
 }
 

@@ -25,6 +25,9 @@ inline ArmTable arms;
 // Fills entries 0 to num_arms - 1 from the picture parameters and maxx,
 // drawing one random number per arm, arm 0 first.
 void initialize_arrays();
+// Arm k from its radius divisor, which must not be 0: its radius, period and
+// step counter from maxx and detail, its end point and step at 0.
+void set_up_arm(int k, i16 divisor);
 
 // The spread of radius divisors, minradius + 1 - maxradius.
 constexpr i16 radius_spread(i16 minradius, i16 maxradius) { return sub16(add16(minradius, 1), maxradius); }
