@@ -96,7 +96,7 @@ struct Backends {
   // Milliseconds between two presents of a changing picture.
   int frame_ms = 16;
   // How long the still picture sleeps per poll while nothing is drawn.
-  int idle_ms = 5;
+  int idle_ms = 10;
 };
 
 }  // namespace gyro
