@@ -1,0 +1,128 @@
+#pragma once
+// What the drawing benchmarks measure against: the ten-arm chain they all
+// draw, the bare limit (a loop doing only the same cosine, sine,
+// truncations and pixel store for the same arms), and a reporter that
+// prints the median ratio of alternating runs, since this machine drifts by
+// several per cent over seconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "control/driver.h"
+#include "engine/arm_table.h"
+#include "engine/parameters.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+
+namespace gyro::bench {
+
+inline constexpr int arm_count = 10;
+inline constexpr int passes_per_iteration = 1024;
+
+// Ten arms with divisors from 2 to 40 at detail 2, centre (319, 239), on the
+// installed backends.
+inline void set_up_chain() {
+  reset_program_state();
+  graphics_surface().reset();
+  picture.maxx = 639;
+  picture.maxy = 479;
+  picture.maxcolor = 15;
+  picture.x_origin = 319;
+  picture.y_origin = 239;
+  picture.ch = 'n';
+  picture.detail = 2;
+  picture.num_arms = arm_count;
+  picture.minradius = 40;
+  picture.maxradius = 2;
+  gyro::srand(4242);
+  initialize_arrays();
+  arms.num = as_unsigned(picture.num_arms);
+}
+
+// The bare limit for the chain that set_up_chain() left in the arm table:
+// its state in locals and a pixel store to a buffer of its own, as lean as
+// such a loop gets.
+inline void BM_BareLimit(benchmark::State& state) {
+  std::array<int, arm_count> period{}, radius{}, step{}, x{}, y{};
+  std::array<double, arm_count> degrees_per_step{};
+  for (int k = 0; k < arm_count; ++k) {
+    period[k] = arms.count[k];
+    radius[k] = arms.radius[k];
+    degrees_per_step[k] = 360.0 / period[k];
+  }
+  static std::array<std::uint8_t, 640 * 480> pixels{};
+  int k = 0;
+  for (auto _ : state) {
+    for (int p = 0; p < passes_per_iteration; ++p) {
+      const double theta = degrees_per_step[k] * (step[k] + 1) * 3.14159 / 180.0;
+      const int px = k == 0 ? 319 : x[k - 1];
+      const int py = k == 0 ? 239 : y[k - 1];
+      x[k] = px + static_cast<int>(radius[k] * std::cos(theta));
+      y[k] = py - static_cast<int>(radius[k] * std::sin(theta));
+      if (static_cast<unsigned>(x[k]) < 640 && static_cast<unsigned>(y[k]) < 480) {
+        pixels[static_cast<unsigned>(y[k] * 640 + x[k])] = static_cast<std::uint8_t>(k + 1);
+      }
+      if (++step[k] == period[k]) step[k] = 0;
+      if (++k == arm_count) k = 0;
+    }
+  }
+  benchmark::DoNotOptimize(pixels.data());
+  state.SetItemsProcessed(state.iterations() * passes_per_iteration);
+}
+
+// Prints each benchmark's median rate and the median ratio of `measured` to
+// `limit` over the alternating rounds.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter(std::string measured, std::string limit) : measured_(std::move(measured)), limit_(std::move(limit)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const auto rate = run.counters.find("items_per_second");
+      if (rate == run.counters.end()) continue;
+      const std::string name = run.benchmark_name();
+      rates_[name.substr(0, name.find('/'))].push_back(rate->second.value);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (auto& [name, values] : rates_) {
+      std::printf("%-20s median %.2f M passes/s over %zu runs\n", name.c_str(), median(values) / 1e6, values.size());
+    }
+    const auto measured = rates_.find(measured_);
+    const auto limit = rates_.find(limit_);
+    if (measured == rates_.end() || limit == rates_.end()) return;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(measured->second.size(), limit->second.size()); ++i) {
+      ratios.push_back(measured->second[i] / limit->second[i]);
+    }
+    std::printf("%s / bare limit: median ratio %.3f\n", measured_.c_str(), median(ratios));
+  }
+
+ private:
+  static double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  }
+  std::string measured_;
+  std::string limit_;
+  std::map<std::string, std::vector<double>> rates_;
+};
+
+// Registers the two benchmarks alternately, rounds times each.
+template <typename Measured, typename Limit>
+void register_alternating(const std::string& measured_name, Measured measured, Limit limit, int rounds) {
+  for (int r = 0; r < rounds; ++r) {
+    benchmark::RegisterBenchmark((measured_name + "/" + std::to_string(r)).c_str(), measured)->MinTime(0.5);
+    benchmark::RegisterBenchmark(("BM_BareLimit/" + std::to_string(r)).c_str(), limit)->MinTime(0.5);
+  }
+}
+
+}  // namespace gyro::bench
