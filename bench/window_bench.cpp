@@ -1,0 +1,119 @@
+// The stepping loop drawing into the real window, presented about 60 times a
+// second from the key poll, against the bare limit in the same run. Also
+// reports how often the window was presented and its events pumped while
+// drawing (Esc is seen at the next pump), and what the still picture costs.
+// Needs a display (run it under Xvfb); without one it says so and stops.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+
+#include "bare_limit.h"
+#include "control/key_event.h"
+#include "engine/draw.h"
+#include "platform/memory_backends.h"
+#include "platform/real_backends.h"
+
+namespace {
+
+using namespace gyro;
+using Clock = std::chrono::steady_clock;
+
+// Passes everything to the real display, noting when presents and pumps happen.
+class TimedDisplay final : public Display {
+ public:
+  explicit TimedDisplay(std::unique_ptr<Display> real) : real_(std::move(real)) {}
+  bool open() override { return real_->open(); }
+  void present(const Surface& surface) override {
+    ++presents;
+    const auto start = Clock::now();
+    real_->present(surface);
+    presenting += Clock::now() - start;
+  }
+  void pump_events(Keyboard& keyboard) override {
+    const auto now = Clock::now();
+    if (pumps++ > 0) longest_gap = std::max(longest_gap, now - last_pump);
+    last_pump = now;
+    real_->pump_events(keyboard);
+  }
+  void wait_events(Keyboard& keyboard, int timeout_ms) override { real_->wait_events(keyboard, timeout_ms); }
+  void close() override { real_->close(); }
+
+  void reset_counts() {
+    presents = pumps = 0;
+    longest_gap = presenting = {};
+  }
+  unsigned presents = 0;
+  unsigned pumps = 0;
+  Clock::duration longest_gap{};
+  Clock::duration presenting{};
+  Clock::time_point last_pump{};
+
+ private:
+  std::unique_ptr<Display> real_;
+};
+
+
+std::unique_ptr<TimedDisplay> display;
+std::unique_ptr<gyro::Clock> system_clock;
+MemoryBackends memory;
+
+bool open_window() {
+  display = std::make_unique<TimedDisplay>(make_sdl_display());
+  system_clock = make_system_clock();
+  memory.terminal.is_available = false;
+  Backends backends = memory.backends(4096);
+  backends.display = display.get();
+  backends.clock = system_clock.get();
+  backends.frame_ms = 16;
+  backends.idle_ms = 10;
+  install_backends(backends);
+  i16 driver = 0, mode = 0;
+  initgraph(&driver, &mode, " ");
+  return graphresult() == 0;
+}
+
+void BM_WindowDraw(benchmark::State& state) {
+  bench::set_up_chain();
+  display->reset_counts();
+  const auto start = Clock::now();
+  for (auto _ : state) draw_passes(bench::passes_per_iteration);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  state.SetItemsProcessed(state.iterations() * bench::passes_per_iteration);
+  state.counters["presents_per_s"] = display->presents / seconds;
+  state.counters["ms_per_present"] =
+      std::chrono::duration<double, std::milli>(display->presenting).count() / std::max(1u, display->presents);
+  state.counters["longest_pump_gap_ms"] = std::chrono::duration<double, std::milli>(display->longest_gap).count();
+}
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The final wait: polls with nothing drawn, for three seconds.
+void report_still_picture_cost() {
+  const double cpu_before = cpu_seconds();
+  const auto start = Clock::now();
+  while (Clock::now() - start < std::chrono::seconds(3)) KeyEvent();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("still picture: %.2f %% of a core\n", 100.0 * (cpu_seconds() - cpu_before) / wall);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!open_window()) {
+    std::printf("window_bench: no display could be opened; run it under Xvfb\n");
+    return 0;
+  }
+  bench::register_alternating("BM_WindowDraw", BM_WindowDraw, bench::BM_BareLimit, 7);
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter("BM_WindowDraw", "BM_BareLimit");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  report_still_picture_cost();
+  release_backends();
+}
