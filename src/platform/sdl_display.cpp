@@ -402,7 +402,26 @@ class SdlDisplay final : public Display {
   bool finish_renderer() {
     if (SDL_RenderSetLogicalSize(renderer_, Surface::width, Surface::height) != 0) return false;
     format_ = texture_format();
-    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, Surface::width, Surface::height);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0;
+    return make_texture();
+  }
+
+  // The software renderer stretches a texture pixel by pixel through a
+  // general scaler; at a whole-number scale the upload widens each pixel
+  // itself, far cheaper, and the renderer then copies row by row. A GPU
+  // stretches for free, so its texture stays at the surface's size.
+  int wanted_texture_scale() const {
+    if (!software_) return 1;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return 1;
+    return std::max(1, std::min(w / Surface::width, h / Surface::height));
+  }
+
+  bool make_texture() {
+    texture_scale_ = wanted_texture_scale();
+    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, Surface::width * texture_scale_,
+                                 Surface::height * texture_scale_);
     if (texture_ == nullptr) return false;
     map_colours();
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
@@ -461,22 +480,50 @@ class SdlDisplay final : public Display {
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
     const std::uint8_t* from = frame_.data();
+    auto* row = static_cast<unsigned char*>(pixels);
+    const auto row_bytes = static_cast<std::size_t>(Surface::width * texture_scale_) * sizeof(std::uint32_t);
     for (int y = 0; y < Surface::height; ++y) {
-      auto* to = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(pixels) + y * pitch);
-      for (int x = 0; x < Surface::width; ++x) to[x] = lut_[from[x] & 0x0Fu];
+      auto* to = reinterpret_cast<std::uint32_t*>(row);
+      if (texture_scale_ == 1) {
+        for (int x = 0; x < Surface::width; ++x) to[x] = lut_[from[x] & 0x0Fu];
+      } else {
+        for (int x = 0; x < Surface::width; ++x) {
+          std::fill_n(to + x * texture_scale_, texture_scale_, lut_[from[x] & 0x0Fu]);
+        }
+      }
+      for (int copy = 1; copy < texture_scale_; ++copy) std::memcpy(row + copy * pitch, row, row_bytes);
+      row += pitch * texture_scale_;
       from += Surface::width;
     }
     SDL_UnlockTexture(texture_);
     return true;
   }
 
+  // After a resize, a texture of the new whole-number scale.
+  bool fit_texture() {
+    if (wanted_texture_scale() == texture_scale_) return true;
+    SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    return make_texture() && upload();
+  }
+
   void redraw() {
     needs_redraw_ = false;
     x_touched_ = true;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // Bars only where the picture leaves room: clearing a window that the
+    // picture covers whole would be one more full-window write per frame.
+    if (!picture_fills_window()) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+  }
+
+  bool picture_fills_window() const {
+    int w = 0, h = 0;
+    return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == Surface::width * texture_scale_ &&
+           h == Surface::height * texture_scale_;
   }
 
   void handle(const SDL_Event& event, Keyboard& keyboard) {
@@ -553,7 +600,7 @@ class SdlDisplay final : public Display {
       if (!finish_renderer() || !upload()) return;
       needs_redraw_ = true;
     }
-    if (needs_redraw_) redraw();
+    if (needs_redraw_ && fit_texture()) redraw();
   }
 
   SDL_Window* window_ = nullptr;
@@ -567,6 +614,8 @@ class SdlDisplay final : public Display {
   bool video_ = false;
   bool needs_redraw_ = false;
   bool device_reset_ = false;
+  bool software_ = false;
+  int texture_scale_ = 1;  // texture pixels per surface pixel, each way
   std::array<std::uint8_t, Surface::width * Surface::height> frame_{};
   std::array<std::uint32_t, 16> colours_{};  // 0xRRGGBB
   int colours_background_ = -1;
