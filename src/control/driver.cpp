@@ -44,16 +44,20 @@ void setup() {
   if (errorcode != 0) report_graphics_failure(errorcode);
 }
 
-int program_main() {
-  randomize();
-  dialogue();
-  setup();
+void derive_from_surface() {
   picture.maxx = getmaxx();
   picture.maxy = getmaxy();
   picture.maxcolor = getmaxcolor();
   picture.x_origin = div16(picture.maxx, picture.xnum);
   picture.y_origin = div16(picture.maxy, picture.ynum);
   arms.num = as_unsigned(picture.num_arms);
+}
+
+int program_main() {
+  randomize();
+  dialogue();
+  setup();
+  derive_from_surface();
   initialize_arrays();
   setbkcolor(picture.bkcolor);
   draw();

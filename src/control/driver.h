@@ -12,6 +12,9 @@ void randomize();
 // Opens the graphics surface, or writes the failure report and ends the
 // program with status 1.
 void setup();
+// Once the surface is open: its size and largest colour, the centre that
+// xnum and ynum place on it, and the visit counter at its start.
+void derive_from_surface();
 // The whole program, top to bottom; returns its exit status.
 int program_main();
 
