@@ -269,3 +269,57 @@ TEST(RadiusAnswers, ThoseThatCouldDivideByZeroAreKnown) {
 
 }  // namespace
 }  // namespace gyro
+
+namespace gyro {
+namespace {
+
+// draw_passes carries the arm choice and each arm's step from pass to pass;
+// draw_pass works them out anew by division. Both must leave the same table
+// and picture, across the guards and the wrapped periods too.
+TEST_F(Chain, CarriedRemaindersAgreeWithDivisionAcrossGuardsAndWraps) {
+  struct Case {
+    const char* name;
+    char ch;
+    i16 offset;
+    i16 detail;
+    std::vector<i16> divisors;
+    u16 num;
+    u16 count_num;
+  } cases[] = {
+      {"plain, visit counter near the bound", 'n', 0, 1, {2, 3, 5}, 64990, 0},
+      {"offset below the arm count", 'y', -28, 1, {2, 3, 5}, 64990, 0},
+      {"offset step counters near the bound", 'Y', 7, 2, {4, 9}, 0, 64995},
+      {"period above 6500 in plain mode", 'n', 0, 21, {2, 1}, 0, 65000},
+      {"negative divisors and periods", 'n', 0, 3, {-2, -7, 4}, 0, 0},
+      {"a period wrapping to zero", 'y', 3, 4096, {39, 2}, 0, 0},
+      {"radius 319 at detail 103", 'N', 0, 103, {2, 5}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = [&] {
+      SetUp();
+      picture.ch = c.ch;
+      picture.offset = c.offset;
+      picture.detail = c.detail;
+      arms_with_divisors(c.divisors);
+      if (c.num != 0) arms.num = c.num;
+      if (c.count_num != 0) arms.count_num.fill(c.count_num);
+    };
+    constexpr int passes = 3000;
+    start();
+    for (int p = 0; p < passes; ++p) draw_pass();
+    const ArmTable one_by_one = arms;
+    const std::array<std::uint8_t, Surface::width * Surface::height> picture_one_by_one = graphics_surface().pixels();
+    start();
+    draw_passes(passes);
+    EXPECT_EQ(arms.num, one_by_one.num);
+    EXPECT_EQ(arms.count_num, one_by_one.count_num);
+    EXPECT_EQ(arms.n, one_by_one.n);
+    EXPECT_EQ(arms.x, one_by_one.x);
+    EXPECT_EQ(arms.y, one_by_one.y);
+    EXPECT_TRUE(graphics_surface().pixels() == picture_one_by_one);
+  }
+}
+
+}  // namespace
+}  // namespace gyro
