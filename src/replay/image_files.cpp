@@ -1,0 +1,188 @@
+#include "replay/image_files.h"
+
+#include <gif_lib.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace gyro::replay {
+namespace {
+
+constexpr int colour_count = 16;
+
+// One row of colour numbers, each repeated scale times.
+void scale_row(const Surface& surface, int y, int left, int right, int scale, std::vector<std::uint8_t>& row) {
+  row.clear();
+  for (int x = left; x < right; ++x) row.insert(row.end(), static_cast<std::size_t>(scale), surface.at(x, y));
+}
+
+// Two colour numbers to a byte, the left one in the high half.
+void pack_nibbles(const std::vector<std::uint8_t>& colours, std::vector<png_byte>& packed) {
+  packed.assign(colours.size() / 2, 0);
+  for (std::size_t i = 0; i + 1 < colours.size(); i += 2) {
+    packed[i / 2] = static_cast<png_byte>(colours[i] << 4 | colours[i + 1]);
+  }
+}
+
+// Everything libpng does after set-up, in a function of its own: a libpng
+// error jumps back to the setjmp here, and no C++ object with a destructor
+// may be skipped by that jump.
+bool write_png_rows(png_structp png, png_infop info, const Surface& surface, int scale,
+                    std::vector<std::uint8_t>& colours, std::vector<png_byte>& packed) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const auto width = static_cast<png_uint_32>(Surface::width * scale);
+  const auto height = static_cast<png_uint_32>(Surface::height * scale);
+  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[colour_count];
+  for (int c = 0; c < colour_count; ++c) {
+    const std::uint32_t rgb = surface.rgb(static_cast<std::uint8_t>(c));
+    palette[c] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)};
+  }
+  png_set_PLTE(png, info, palette, colour_count);
+  png_write_info(png, info);
+  for (int y = 0; y < Surface::height; ++y) {
+    scale_row(surface, y, 0, Surface::width, scale, colours);
+    pack_nibbles(colours, packed);
+    for (int copy = 0; copy < scale; ++copy) png_write_row(png, packed.data());
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+// libpng's own error handler would print the message; this one keeps it for
+// the caller's one-line report, then jumps back as libpng requires.
+void keep_png_error(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+void ignore_png_warning(png_structp, png_const_charp) {}
+
+std::string gif_error_text(int code) {
+  const char* text = GifErrorString(code);
+  return text != nullptr ? text : "GIF error " + std::to_string(code);
+}
+
+}  // namespace
+
+bool write_png(int descriptor, const Surface& surface, int scale, std::string& error) {
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    close(descriptor);
+    return false;
+  }
+  std::string png_message;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &png_message, keep_png_error, ignore_png_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::vector<std::uint8_t> colours;
+  std::vector<png_byte> packed;
+  bool written = false;
+  if (info != nullptr) {
+    png_init_io(png, file);
+    written = write_png_rows(png, info, surface, scale, colours, packed);
+  }
+  png_destroy_write_struct(&png, &info);
+  // A write error may only show when the buffered rest is written.
+  const bool flushed = std::fflush(file) == 0;
+  const int flush_error = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written) {
+    error = "libpng: " + (png_message.empty() ? std::string{"out of memory"} : png_message);
+  } else if (!flushed || !closed) {
+    error = std::strerror(flushed ? errno : flush_error);
+  }
+  return written && flushed && closed;
+}
+
+std::unique_ptr<GifAnimation> GifAnimation::open(int descriptor, const Surface& surface, int scale,
+                                                 std::string& error) {
+  int code = 0;
+  GifFileType* gif = EGifOpenFileHandle(descriptor, &code);
+  if (gif == nullptr) {
+    error = gif_error_text(code);
+    close(descriptor);
+    return nullptr;
+  }
+  std::unique_ptr<GifAnimation> animation{new GifAnimation{gif, scale}};
+  GifColorType colours[colour_count];
+  for (int c = 0; c < colour_count; ++c) {
+    const std::uint32_t rgb = surface.rgb(static_cast<std::uint8_t>(c));
+    colours[c] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                  static_cast<GifByteType>(rgb)};
+  }
+  ColorMapObject* map = GifMakeMapObject(colour_count, colours);
+  // Frame delays need the 89a format.
+  EGifSetGifVersion(gif, true);
+  const bool described =
+      map != nullptr && EGifPutScreenDesc(gif, Surface::width * scale, Surface::height * scale, 4, 0, map) == GIF_OK;
+  GifFreeMapObject(map);
+  if (!described) {
+    error = gif_error_text(gif->Error);
+    return nullptr;
+  }
+  return animation;
+}
+
+GifAnimation::~GifAnimation() {
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+}
+
+bool GifAnimation::add_frame(const Surface& surface, bool last, std::string& error) {
+  int left = Surface::width, top = Surface::height, right = 0, bottom = 0;
+  for (int y = 0; y < Surface::height; ++y) {
+    for (int x = 0; x < Surface::width; ++x) {
+      if (!first_ && surface.at(x, y) == shown_[static_cast<unsigned>(y * Surface::width + x)]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  // A frame with nothing new still takes its place in time: one unchanged pixel.
+  if (right == 0) left = top = 0, right = bottom = 1;
+  first_ = false;
+  std::copy(surface.pixels().begin(), surface.pixels().end(), shown_.begin());
+  if (put_rectangle(surface, left, top, right, bottom, last ? last_frame_delay : frame_delay)) return true;
+  error = gif_error_text(gif_->Error);
+  return false;
+}
+
+bool GifAnimation::put_rectangle(const Surface& surface, int left, int top, int right, int bottom, int delay) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.DelayTime = delay;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
+  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, length, extension) != GIF_OK) return false;
+  if (EGifPutImageDesc(gif_, left * scale_, top * scale_, (right - left) * scale_, (bottom - top) * scale_, false,
+                       nullptr) != GIF_OK) {
+    return false;
+  }
+  std::vector<std::uint8_t> row;
+  for (int y = top; y < bottom; ++y) {
+    scale_row(surface, y, left, right, scale_, row);
+    for (int copy = 0; copy < scale_; ++copy) {
+      if (EGifPutLine(gif_, row.data(), static_cast<int>(row.size())) != GIF_OK) return false;
+    }
+  }
+  return true;
+}
+
+bool GifAnimation::finish(std::string& error) {
+  int code = 0;
+  const int result = EGifCloseFile(gif_, &code);
+  gif_ = nullptr;
+  if (result == GIF_OK) return true;
+  error = gif_error_text(code);
+  return false;
+}
+
+}  // namespace gyro::replay

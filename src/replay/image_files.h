@@ -1,0 +1,58 @@
+#pragma once
+// The surface as an image file: an indexed PNG, or an animated GIF built up
+// frame by frame, both with the surface's sixteen colours (entry 0 showing
+// the background colour) and a sharp whole-number enlargement.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/surface.h"
+
+struct GifFileType;
+
+namespace gyro::replay {
+
+inline constexpr int largest_scale = 16;
+
+// Takes over the descriptor and closes it; false, with the reason, when
+// anything failed.
+bool write_png(int descriptor, const Surface& surface, int scale, std::string& error);
+
+class GifAnimation {
+ public:
+  // Frames last this long, in hundredths of a second; the last one longer,
+  // for viewers that loop anyway.
+  static constexpr int frame_delay = 4;
+  static constexpr int last_frame_delay = 500;
+
+  // Takes over the descriptor. The palette is the surface's as it is now.
+  static std::unique_ptr<GifAnimation> open(int descriptor, const Surface& surface, int scale, std::string& error);
+  ~GifAnimation();
+  GifAnimation(const GifAnimation&) = delete;
+  GifAnimation& operator=(const GifAnimation&) = delete;
+
+  // The surface as the next frame: only the rectangle that changed since the
+  // frame before is stored, drawn over it.
+  bool add_frame(const Surface& surface, bool last, std::string& error);
+  // Ends the file and closes it.
+  bool finish(std::string& error);
+
+ private:
+  GifAnimation(GifFileType* gif, int scale) : gif_(gif), scale_(scale) {}
+  bool put_rectangle(const Surface& surface, int left, int top, int right, int bottom, int delay);
+
+  GifFileType* gif_;
+  int scale_;
+  bool first_ = true;
+  // What the frames so far show; 300 KB, so on the heap with the animation.
+  std::array<std::uint8_t, Surface::width * Surface::height> shown_{};
+};
+
+// The passes after which frame j (1 to frames) of a drawing of `passes`
+// passes is taken: evenly spaced, the last at the end.
+constexpr std::uint64_t frame_pass(std::uint64_t j, std::uint64_t frames, std::uint64_t passes) {
+  return passes * j / frames;
+}
+
+}  // namespace gyro::replay

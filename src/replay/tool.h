@@ -1,0 +1,76 @@
+#pragma once
+// gyroglyphicon-render as a function: options, summary lines, drawing, files.
+// main() only wires in the real window, clock and streams.
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/backends.h"
+
+namespace gyro::replay {
+
+inline constexpr const char* tool_name = "gyroglyphicon-render";
+
+namespace exit_status {
+inline constexpr int ok = 0;
+// The window could not open, a file could not be written, or the drawing
+// was ended before a requested file was complete.
+inline constexpr int failed = 1;
+// A bad option or summary line: nothing was drawn or written.
+inline constexpr int bad_input = 2;
+}  // namespace exit_status
+
+inline constexpr std::uint64_t most_passes = 1'000'000'000'000;
+inline constexpr int most_frames = 1000;
+
+enum class ImageFormat { none, png, gif };
+
+struct Options {
+  // The line from the arguments; read from standard input when not given.
+  std::optional<std::string> line;
+  std::optional<std::uint64_t> passes;
+  std::string output;
+  ImageFormat format = ImageFormat::none;
+  int scale = 1;
+  int frames = 1;
+  bool window = false;
+  bool quiet = false;
+  bool help = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+std::variant<Options, UsageError> parse_options(const std::vector<std::string>& arguments);
+
+// What the tool reaches outside itself.
+struct Environment {
+  std::istream* in = nullptr;
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  bool err_is_terminal = false;
+  // For --window only.
+  std::function<std::unique_ptr<Display>()> make_window;
+  std::function<std::unique_ptr<Clock>()> make_clock;
+};
+
+struct ToolResult {
+  int status = exit_status::ok;
+  // The signal that ended the run, 0 when none did.
+  int signal = 0;
+};
+
+ToolResult run_tool(const std::vector<std::string>& arguments, const Environment& environment);
+
+// The file for the picture of one line of several: FILE.png becomes
+// FILE-3.png for line 3.
+std::string numbered_output(const std::string& output, int line_number);
+
+}  // namespace gyro::replay

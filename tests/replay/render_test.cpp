@@ -1,0 +1,137 @@
+// The drawing of a line: the visit cycle it is checked at, the rule that
+// ends a drawing without --passes, and the options around it.
+#include "replay/render.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/draw.h"
+#include "engine/parameters.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/memory_backends.h"
+#include "replay/progress.h"
+#include "replay_support.h"
+
+namespace gyro::replay::testing {
+namespace {
+
+SummaryLine line_of(const std::string& text) { return std::get<SummaryLine>(parse_summary_line(text)); }
+
+class OnTheEngine : public ::testing::Test {
+ protected:
+  void SetUp() override { install_backends(memory->backends(4096)); }
+  void TearDown() override { release_backends(); }
+  std::unique_ptr<MemoryBackends> memory = std::make_unique<MemoryBackends>();
+};
+
+// Plain mode; offset mode with the cycle's end inside the counter's reach,
+// at it, beyond it and below the arm count.
+TEST_F(OnTheEngine, TheVisitCycleIsWhenTheCounterComesBack) {
+  std::string forty_arms = "2 n 2 2 40";
+  for (int k = 0; k < 40; ++k) forty_arms += " 5";
+  forty_arms += " 0";
+  for (const std::string& text :
+       std::vector<std::string>{"2 n 2 2 1 5 0", forty_arms, "2 y 7 2 2 3 5 5 5 0", "2 y -566 2 2 3 5 5 5 0",
+                                "2 y -530 2 2 1 5 0", "2 y -27 2 2 3 5 5 5 0", "2 y -28 2 2 3 5 5 5 0"}) {
+    const SummaryLine line = line_of(text);
+    set_up_picture(line);
+    draw_passes(1);  // past the one pass that may come before the cycle
+    const u16 start = arms.num;
+    unsigned passes = 0;
+    do {
+      draw_passes(1);
+      ++passes;
+    } while (arms.num != start && passes <= 70000);
+    EXPECT_EQ(passes, visit_cycle_passes(line)) << text;
+  }
+}
+
+TEST_F(OnTheEngine, ADrawingEndsOnceThePictureStopsChangingAndShowsItsLastChange) {
+  const SummaryLine line = line_of("1 n 2 2 1 2 0");
+  set_up_picture(line);
+  ChunkedDrawing drawing;
+  const Settling settling = draw_until_settled(line, drawing);
+  EXPECT_TRUE(settling.settled);
+  EXPECT_EQ(settling.passes, check_interval(line)) << "one turn of a 319-step arm, at the first check";
+  EXPECT_GE(drawing.drawn() - settling.passes, settle_passes) << "and nothing changed for long after";
+  const auto settled_picture = std::make_unique<Surface>(graphics_surface());
+
+  set_up_picture(line);
+  ChunkedDrawing again;
+  again.draw_to(settling.passes - check_interval(line));
+  EXPECT_NE(graphics_surface().pixels(), settled_picture->pixels()) << "still changing one check before";
+  again.draw_to(settling.passes);
+  EXPECT_EQ(graphics_surface().pixels(), settled_picture->pixels());
+}
+
+TEST(Tool, WithoutPassesSaysAfterHowManyThePictureStoppedChanging) {
+  ScratchDirectory directory;
+  const ToolRun settled = run_render({"-o", directory.file("settled.png"), "1 n 2 2 1 2 0"});
+  EXPECT_EQ(settled.result.status, 0);
+  EXPECT_EQ(settled.err, "gyroglyphicon-render: line 1: the picture stopped changing after 65540 passes\n");
+  ASSERT_EQ(run_render({"--passes", "65540", "-o", directory.file("told.png"), "1 n 2 2 1 2 0"}).result.status, 0);
+  EXPECT_EQ(read_png(directory.file("settled.png")).indices, read_png(directory.file("told.png")).indices);
+}
+
+TEST(Tool, InTheWindowHoldsThePictureUntilTheWindowCloses) {
+  MemoryDisplay window;
+  window.close_at_pump = 40;
+  const ToolRun run = run_render({"--window", "--passes", "5000", "3 n 2 2 3 40 7 12 5"}, "",
+                                 [&] { return std::make_unique<BorrowedDisplay>(window); });
+  EXPECT_EQ(run.result.status, 0) << run.err;
+  EXPECT_EQ(window.pumps, 40u) << "the hold ended when the window closed";
+  EXPECT_GE(window.presents, 2u);
+  EXPECT_EQ(window.closes, 1u);
+}
+
+struct BadOptions {
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+class Arguments : public ::testing::TestWithParam<BadOptions> {};
+
+TEST_P(Arguments, ThatCannotWorkAreRefusedBeforeAnyDrawing) {
+  const ToolRun run = run_render(GetParam().arguments, "1 n 2 2 1 2 0\n");
+  EXPECT_EQ(run.result.status, 2);
+  EXPECT_EQ(run.err,
+            std::string{"gyroglyphicon-render: "} + GetParam().message + "\nTry 'gyroglyphicon-render --help'.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Arguments,
+    ::testing::Values(
+        BadOptions{{"--colour"}, "unknown option '--colour'"},
+        BadOptions{{"--passes"}, "option '--passes' needs a value"},
+        BadOptions{{"--passes", "-5"}, "option '--passes' needs a whole number from 0 to 1000000000000: '-5'"},
+        BadOptions{{"--scale=17", "-o", "x.png"}, "option '--scale' needs a whole number from 1 to 16: '17'"},
+        BadOptions{{"--window=yes"}, "option '--window' takes no value"},
+        BadOptions{{"-o", "x.jpg"}, "the output file must end in .png or .gif: 'x.jpg'"},
+        BadOptions{{"--frames", "3", "-o", "x.png"}, "--frames needs -o FILE.gif"},
+        BadOptions{{"--scale", "2"}, "--scale needs -o FILE.png or -o FILE.gif"}));
+
+TEST(Arguments, TakeTheLineAsOneArgumentOrAsItsFields) {
+  const auto as_one = std::get<Options>(parse_options({"--passes=9", "3 n 2 2 1 -2 0"}));
+  const auto as_fields = std::get<Options>(parse_options({"3", "n", "2", "--passes", "9", "2", "1", "-2", "0"}));
+  EXPECT_EQ(as_one.line, "3 n 2 2 1 -2 0");
+  EXPECT_EQ(as_fields.line, as_one.line);
+  EXPECT_EQ(as_fields.passes, 9u);
+}
+
+TEST(Tool, WithNoLineAnywhereSaysSo) {
+  const ToolRun run = run_render({}, "\n  \n");
+  EXPECT_EQ(run.result.status, 2);
+  EXPECT_EQ(run.err, "gyroglyphicon-render: no summary line: give one as the argument or on standard input\n");
+}
+
+TEST(ProgressBar, ShowsTheShareDrawn) {
+  EXPECT_EQ(progress_text("line 1", 0, 10'000'000), "line 1 [                    ]   0%  0 of 10.0M passes");
+  EXPECT_EQ(progress_text("line 1", 2'500'000, 10'000'000), "line 1 [#####               ]  25%  2.5M of 10.0M passes");
+  EXPECT_EQ(progress_text("line 2", 12'000, 12'000), "line 2 [####################] 100%  12.0k of 12.0k passes");
+}
+
+}  // namespace
+}  // namespace gyro::replay::testing
