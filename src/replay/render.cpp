@@ -35,13 +35,8 @@ void set_up_picture(const SummaryLine& line) {
   picture.ynum = line.ynum;
   picture.num_arms = line.num_arms;
   picture.bkcolor = line.bkcolor;
-  // As the driver derives them once the surface is open.
-  picture.maxx = getmaxx();
-  picture.maxy = getmaxy();
-  picture.maxcolor = getmaxcolor();
-  picture.x_origin = div16(picture.maxx, picture.xnum);
-  picture.y_origin = div16(picture.maxy, picture.ynum);
-  arms.num = as_unsigned(picture.num_arms);
+  // In the driver's order: what the surface gives, the arms, the background.
+  derive_from_surface();
   for (int k = 0; k < line.num_arms; ++k) set_up_arm(k, line.rad_num[static_cast<unsigned>(k)]);
   setbkcolor(picture.bkcolor);
 }
