@@ -13,7 +13,9 @@ pane_shows "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15" || fail "no colour chart"
 type_line 1
 wait_for_window
 # The background shows in colour 1 (blue); a corner stays clear of the arms.
-wait_for 5 test "$(window_pixel 2 2)" = "0000aa" || fail "background is $(window_pixel 2 2), not 0000aa"
+# Read anew on each try: the window opens black and turns blue at its next present.
+background_is_blue() { [ "$(window_pixel 2 2)" = "0000aa" ]; }
+wait_for 5 background_is_blue || fail "background is $(window_pixel 2 2), not 0000aa"
 sleep 0.5
 press_in_window Escape
 sleep 0.3
