@@ -107,6 +107,16 @@ void on_stop(int) {
     errno = saved_errno;
     return;
   }
+  // Under a wrapper (make, a script) the shell sees the wrapper stop first
+  // and takes the terminal back while this handler still restores it: the
+  // writes would then stop the process by SIGTTOU halfway, and a later fg,
+  // which continues only the wrapper's job as the shell knows it, would
+  // find it still stopped here. Held off, they go through.
+  sigset_t background_writes;
+  sigemptyset(&background_writes);
+  sigaddset(&background_writes, SIGTTOU);
+  sigset_t before_writes;
+  pthread_sigmask(SIG_BLOCK, &background_writes, &before_writes);
   termios current{};
   const bool have_modes = stop_state.fd >= 0 && tcgetattr(stop_state.fd, &current) == 0;
   if (stop_state.view_on_screen) {
@@ -115,6 +125,7 @@ void on_stop(int) {
     stop_state.stopped_in_view = 1;
   }
   if (have_modes) tcsetattr(stop_state.fd, TCSADRAIN, &stop_state.original);
+  pthread_sigmask(SIG_SETMASK, &before_writes, nullptr);
 
   // Stop as the default action would.
   struct sigaction standard {};
@@ -130,7 +141,10 @@ void on_stop(int) {
   pthread_sigmask(SIG_BLOCK, &stop_only, nullptr);
   install_stop_handler();
 
-  if (have_modes) tcsetattr(stop_state.fd, TCSADRAIN, &current);
+  // Our modes again only when continued in the foreground (fg): after bg the
+  // terminal is the shell's, and the next redraw stops the process by
+  // SIGTTOU as it should.
+  if (have_modes && tcgetpgrp(stop_state.fd) == getpgrp()) tcsetattr(stop_state.fd, TCSADRAIN, &current);
   errno = saved_errno;
 }
 

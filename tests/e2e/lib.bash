@@ -106,3 +106,94 @@ type_answers() {
   local prompt answer
   for answer in "$@"; do type_line "$answer"; done
 }
+
+# For the ways the program can end. Like start_program, but the pane's shell
+# outlives a program that a signal ended (Ctrl-C and Ctrl-\ reach the shell
+# too, and are trapped there), the program's pid is kept for signal_program,
+# and nothing after the program touches the cursor or the screen, so that
+# assert_screen_restored sees what the program left. $1, $2: as for
+# start_program.
+write_watched_script() {
+  local redirect=$1 environment=${2:-}
+  rm -f "$WORK/status" "$WORK/pid" "$WORK/stty.before" "$WORK/stty.after"
+  cat >"$WORK/run.sh" <<RUN
+trap ':' INT QUIT
+stty -g >"$WORK/stty.before"
+$environment bash -c 'echo \$\$ >"$WORK/pid"; exec "\$0"' "$PROGRAM" $redirect
+echo \$? >"$WORK/status.tmp"
+stty -g >"$WORK/stty.after"
+mv "$WORK/status.tmp" "$WORK/status"
+echo "[program ended]"
+sleep 600
+RUN
+}
+
+# A fresh tmux server for each run: a new one on the old socket could meet
+# the old one still shutting down.
+fresh_tmux_server() {
+  tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
+  TMUX_RUNS=$((${TMUX_RUNS:-0} + 1))
+  TMUX_SOCKET="gyro-e2e-$$-$TMUX_RUNS"
+}
+
+start_program_watched() {
+  write_watched_script "$@"
+  fresh_tmux_server
+  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 100 -y 30 "bash $WORK/run.sh"
+  tmux -L "$TMUX_SOCKET" set-option -g escape-time 0 >/dev/null
+  wait_for 10 test -s "$WORK/pid" || fail "the program did not start"
+}
+
+# The same script run as a job of an interactive shell, for job control.
+start_in_shell() {
+  write_watched_script "$@"
+  fresh_tmux_server
+  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 100 -y 30 \
+    "env PS1='shell\$ ' bash --norc --noprofile -i"
+  tmux -L "$TMUX_SOCKET" set-option -g escape-time 0 >/dev/null
+  wait_for 10 pane_shows 'shell$' || fail "no shell prompt"
+  type_line "bash $WORK/run.sh"
+  wait_for 10 test -s "$WORK/pid" || fail "the program did not start"
+}
+
+signal_program() { kill -s "$1" "$(cat "$WORK/pid")"; }
+
+pane_flag() { tmux -L "$TMUX_SOCKET" display-message -p "#{$1}"; }
+
+# Once tmux has shown everything the program wrote: the cursor visible and
+# the shell's own screen back.
+assert_screen_restored() {
+  wait_for 10 pane_shows "[program ended]" || fail "the pane's script did not go on"
+  [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor was left hidden"
+  [ "$(pane_flag alternate_on)" = 0 ] || fail "the alternate screen was left on"
+}
+
+# The program's state letter (R, S, T, Z...), or nothing once it is gone.
+program_state() { sed 's/.*) //' "/proc/$(cat "$WORK/pid")/stat" 2>/dev/null | cut -d' ' -f1; }
+program_stopped() { [ "$(program_state)" = T ]; }
+program_gone() { case $(program_state) in "" | Z) return 0 ;; *) return 1 ;; esac; }
+alternate_screen_off() { [ "$(pane_flag alternate_on)" = 0 ]; }
+
+# The program's window once it is shown. A hidden window of the same name,
+# where the renderer is tried out, can come and go before it.
+shown_window_id() {
+  DISPLAY=$DISPLAY_NUMBER xdotool search --onlyvisible --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1
+}
+window_shown() { [ -n "$(shown_window_id)" ]; }
+wait_for_shown_window() { wait_for 10 window_shown || fail "no window shown"; }
+
+# The window manager's close button, for the window (close_window.c).
+close_window() {
+  if [ ! -x "$WORK/close_window" ]; then
+    # shellcheck disable=SC2046
+    cc -o "$WORK/close_window" "$(dirname "${BASH_SOURCE[0]}")/close_window.c" $(pkg-config --cflags --libs x11) ||
+      fail "cannot build close_window"
+  fi
+  DISPLAY=$DISPLAY_NUMBER "$WORK/close_window" "$(shown_window_id)" || fail "could not ask the window to close"
+}
+
+# Against a build with the sanitizers: a report must not pass for the
+# program's own status 1, and leaks are left to the in-process tests, as the
+# libraries behind the window (D-Bus, the GL driver) keep memory to the end.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:exitcode=86}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:exitcode=86}"
