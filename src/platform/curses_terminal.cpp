@@ -389,6 +389,15 @@ void CursesTerminal::catch_up() {
 
 void CursesTerminal::show(const TextScreen& screen) {
   if (fd_ < 0 || gone_) return;
+  // Nothing new and nothing to catch up on, the common case when a rejected
+  // answer's prompt is written again over itself (once per character of a
+  // rejected line of piped input, which may be megabytes long): no need to
+  // hold Ctrl-Z off. A stop arriving just after this is caught up on by the
+  // next show or key poll.
+  if (shown_any_ && screen.version() == shown_version_ && stop_state.view_on_screen &&
+      !stop_state.stopped_in_view && !stop_state.resized) {
+    return;
+  }
   StopHeld held;
   catch_up();
   if (!start_curses()) return;

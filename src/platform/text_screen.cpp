@@ -11,26 +11,40 @@ void TextScreen::clear() {
   ++version_;
 }
 
+// Text written over itself with the cursor back where it was, as a prompt
+// asked again is, changes nothing a terminal would show.
 void TextScreen::write(std::string_view text) {
+  const std::uint64_t before = version_;
+  const int row = row_;
+  const int column = column_;
   for (const char c : text) {
     if (c == '\n') {
       line_feed();
     } else if (c == '\r') {
       column_ = 0;
     } else {
-      put(c);
+      store(c);
     }
   }
-  ++version_;
+  if (version_ == before && (row_ != row || column_ != column)) ++version_;
 }
 
 void TextScreen::put(char c) {
-  cells_[static_cast<unsigned>(row_ * columns + column_)] = Cell{c, color_};
+  store(c);
+  ++version_;  // the cursor moved
+}
+
+void TextScreen::store(char c) {
+  Cell& cell = cells_[static_cast<unsigned>(row_ * columns + column_)];
+  const Cell written{c, color_};
+  if (!(cell == written)) {
+    cell = written;
+    ++version_;
+  }
   if (++column_ == columns) {
     column_ = 0;
     line_feed();
   }
-  ++version_;
 }
 
 void TextScreen::erase_back() {
@@ -57,6 +71,7 @@ void TextScreen::line_feed() {
 void TextScreen::scroll_up() {
   std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
   std::fill(cells_.end() - columns, cells_.end(), Cell{});
+  ++version_;
 }
 
 std::string TextScreen::row_text(int row) const {

@@ -39,10 +39,12 @@ class TextScreen {
   std::string row_text(int row) const;
   // All rows, one per line, with the cursor marked; for failure messages.
   std::string dump() const;
-  // Counts every change, so a terminal redraws only when something changed.
+  // Counts every change of cells or cursor, so a terminal redraws only when
+  // something changed.
   std::uint64_t version() const { return version_; }
 
  private:
+  void store(char c);
   void line_feed();
   void scroll_up();
 
