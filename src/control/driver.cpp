@@ -12,7 +12,16 @@
 namespace gyro {
 namespace {
 
+// What a run has done so far, for an exit forced in the middle of it.
+struct RunState {
+  bool running = false;
+  bool drawing = false;
+  bool summary_written = false;
+};
+RunState run_state;
+
 void write_summary_line() {
+  run_state.summary_written = true;
   if (is_offset_mode(picture.ch)) {
     printf("%d %c %d %d %d %d ", picture.detail, picture.ch, picture.offset, picture.xnum, picture.ynum,
            picture.num_arms);
@@ -60,6 +69,7 @@ int program_main() {
   derive_from_surface();
   initialize_arrays();
   setbkcolor(picture.bkcolor);
+  run_state.drawing = true;
   draw();
   i16 answer = 0;
   do {
@@ -80,6 +90,8 @@ RunResult run_program(const Backends& backends) {
   reset_program_state();
   clear_pending_signal();
   install_backends(backends);
+  run_state = RunState{};
+  run_state.running = true;
   RunResult result;
   try {
     result.status = program_main();
@@ -89,7 +101,19 @@ RunResult run_program(const Backends& backends) {
   }
   if (result.signal == 0) result.signal = pending_signal();
   release_backends();
+  run_state.running = false;
   return result;
+}
+
+void finish_forced_exit() {
+  if (!run_state.running) return;
+  run_state.running = false;
+  // The display's calls are not safe any more: only the terminal and the
+  // standard streams are used.
+  write_error_line(display_lost_message);
+  if (run_state.drawing && !run_state.summary_written) write_summary_line();
+  installed_backends().streams->flush();
+  installed_backends().terminal->restore();
 }
 
 }  // namespace gyro

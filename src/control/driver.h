@@ -28,6 +28,12 @@ struct RunResult {
 // them afterwards (display closed, terminal restored) whatever the ending.
 RunResult run_program(const Backends& backends);
 
+// For an exit that a library forces in the middle of a run: Xlib ends the
+// process when it finds its server gone inside a call. Writes the message
+// that the display went away and, once drawing had begun, the summary line,
+// and restores the terminal; does nothing outside a run.
+void finish_forced_exit();
+
 // Empties the picture parameters and the arm table, as at program start.
 void reset_program_state();
 

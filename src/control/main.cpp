@@ -1,10 +1,14 @@
 // The program as a user meets it: a window when there is a display, the
 // controlling terminal for the text screen, answers typed or piped in.
+#include <cstdlib>
+
 #include "control/driver.h"
 #include "platform/real_backends.h"
 
 int main(int, char**) {
   gyro::install_signal_handlers();
+  // Run by Xlib's exit(1) too, before the terminal could be given back.
+  std::atexit([] { gyro::finish_forced_exit(); });
   const auto display = gyro::make_sdl_display();
   const auto terminal = gyro::make_curses_terminal();
   const auto streams = gyro::make_posix_streams();

@@ -34,6 +34,9 @@ class Display {
   virtual void wait_events(Keyboard& keyboard, int timeout_ms) = 0;
   // Releases it; harmless when not open.
   virtual void close() = 0;
+  // True once the display itself went away under the window (its server
+  // ended): the window then reads as closed.
+  virtual bool lost() const { return false; }
 };
 
 // The user's terminal: shows the text screen, types keys.

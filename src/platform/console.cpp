@@ -235,6 +235,7 @@ const Backends& installed_backends() { return backends; }
 
 void release_backends() {
   closegraph();
+  if (backends.display != nullptr && backends.display->lost()) write_error_line(display_lost_message);
   backends.streams->flush();
   backends.terminal->restore();
 }

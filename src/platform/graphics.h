@@ -28,6 +28,9 @@ inline constexpr i16 invalid_version = -18;
 inline constexpr i16 VGA = 9;
 inline constexpr i16 VGAHI = 2;
 
+// On standard error at the end of a run whose display went away.
+inline constexpr const char* display_lost_message = "gyroglyphicon: the display went away";
+
 i16 registerbgidriver(const BgiDriver& driver);
 void initgraph(i16* graphdriver, i16* graphmode, const char* pathtodriver);
 // The last error code, then 0.

@@ -21,6 +21,8 @@ class MemoryDisplay final : public Display {
   bool can_open = true;
   // The pump at which the window is closed (0: never).
   unsigned close_at_pump = 0;
+  // The pump from which the display is gone (0: never).
+  unsigned lose_at_pump = 0;
   unsigned opens = 0;
   unsigned presents = 0;
   unsigned pumps = 0;
@@ -32,10 +34,11 @@ class MemoryDisplay final : public Display {
   }
   void present(const Surface&) override { ++presents; }
   void pump_events(Keyboard& keyboard) override {
-    if (++pumps == close_at_pump) keyboard.request_close();
+    if (++pumps == close_at_pump || (lose_at_pump != 0 && pumps >= lose_at_pump)) keyboard.request_close();
   }
   void wait_events(Keyboard& keyboard, int) override { pump_events(keyboard); }
   void close() override { ++closes; }
+  bool lost() const override { return lose_at_pump != 0 && pumps >= lose_at_pump; }
 };
 
 class MemoryTerminal final : public Terminal {

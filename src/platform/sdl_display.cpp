@@ -339,6 +339,8 @@ class SdlDisplay final : public Display {
     take_queued(keyboard);
   }
 
+  bool lost() const override { return display_lost; }
+
   void close() override {
     if (display_lost) forget_lost_display();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -548,12 +550,12 @@ class SdlDisplay final : public Display {
     }
   }
 
-  // Xlib ends the process as soon as any call finds the server gone, before
-  // the terminal can be restored or the summary written. Looking at the
-  // socket first, before each present and pump, turns a server that went
-  // away between two frames into a close request instead, and no SDL call
-  // follows. (It can still
-  // go while SDL is inside a call; then Xlib's exit stands.)
+  // Xlib ends the process as soon as any call finds the server gone. Looking
+  // at the socket first, before each present and pump, turns a server that
+  // went away between two frames into a close request instead, and no SDL
+  // call follows. (It can still go while SDL is inside a call; then Xlib's
+  // exit stands, and the exit handler that main installs restores the
+  // terminal and writes the summary line.)
   bool lost() {
     if (display_lost) return true;
     if (x_fd_ < 0) return false;

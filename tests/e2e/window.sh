@@ -1,0 +1,76 @@
+# The window: closing it while drawing and while the picture is held ends the
+# program with its summary line and status 1; hundreds of keys typed in the
+# window and in the terminal while drawing are none of them Esc; two quick
+# Esc presses end the picture at once.
+source "$(dirname "$0")/lib.bash"
+
+start_xvfb
+summary='^3 n 2 2 3 [0-9]+ [0-9]+ [0-9]+ 0$'
+
+start_drawing() {
+  start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
+  wait_for_prompt "Detail (>1)"
+  type_answers "${PLAIN_ANSWERS[@]}"
+  wait_for_shown_window
+}
+
+# Keys typed in the window. $1: strict, or ending when the keys end the
+# program, whose window may then vanish under xdotool's last look at it.
+keys_in_window() {
+  local mode=$1
+  shift
+  local type=(xdotool mousemove --window "$(shown_window_id)" 20 20 sleep 0.1 key --delay 1 "$@")
+  if [ "$mode" = ending ]; then
+    DISPLAY=$DISPLAY_NUMBER "${type[@]}" 2>/dev/null || true
+  else
+    DISPLAY=$DISPLAY_NUMBER "${type[@]}" || fail "xdotool could not type in the window"
+  fi
+}
+
+assert_ended_with_summary() {
+  wait_for_end
+  [ "$(status)" = 1 ] || fail "$1: exit status $(status)"
+  pane | grep -qE "$summary" || fail "$1: no summary line"
+  assert_terminal_restored
+  assert_screen_restored
+}
+
+start_drawing
+close_window
+assert_ended_with_summary "closed while drawing"
+
+start_drawing
+press Escape
+sleep 0.3
+window_shown || fail "the first Esc closed the window"
+close_window
+assert_ended_with_summary "closed while held"
+
+# Keys of every kind, by their names in xdotool and in tmux.
+window_keys=(Up Down Left Right Home End Prior Next Insert Delete F1 F4 F5 F10 F11 F12 alt+x alt+Up alt+F4
+             ctrl+Up shift+F3 super+a a space Return BackSpace Tab KP_5 KP_Enter Menu)
+terminal_keys=(Up Down Left Right Home End PPage NPage IC DC F1 F4 F5 F10 F11 F12 M-x M-Up M-F4
+               C-Up S-F3 BTab a Space Enter BSpace Tab M-[ M-O M-Enter)
+rounds=12
+start_drawing
+for ((r = 0; r < rounds; r++)); do
+  keys_in_window strict "${window_keys[@]}"
+  press "${terminal_keys[@]}"
+done
+# Were any of them Esc, the drawing would have stopped and this Esc would
+# end the program.
+press Escape
+sleep 0.5
+program_ended && fail "a key typed while drawing was taken for Esc"
+window_shown || fail "the window closed"
+keys_in_window ending Escape
+assert_ended_with_summary "after the keys"
+typed=$((rounds * (${#window_keys[@]} + ${#terminal_keys[@]})))
+
+start_drawing
+keys_in_window ending Escape Escape
+assert_ended_with_summary "two quick Esc presses in the window"
+start_drawing
+press Escape Escape
+assert_ended_with_summary "two quick Esc presses in the terminal"
+echo "window: ok, $typed keys typed while drawing"
