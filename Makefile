@@ -32,6 +32,12 @@ sanitize: test-deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
+# A long run of the dialogue fuzzer (an hour, or FUZZ_SECONDS); what it
+# finds stays in $(BUILD)/fuzz/corpus, a failing input in $(BUILD)/fuzz/artifacts.
+.PHONY: fuzz
+fuzz: test-deps
+	tests/fuzz/run.sh $(BUILD)/fuzz $${FUZZ_SECONDS:-3600}
+
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
 
