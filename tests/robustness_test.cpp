@@ -175,13 +175,13 @@ TEST(LongInput, ATypedLineIsCutAtFourThousandAndNinetySixCharacters) {
 // The terminal's bytes for keys a user might press while the picture draws,
 // as xterm and tmux send them: none is Esc.
 const char* const terminal_keys[] = {
-    "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D",        // arrows
-    "\x1bOA", "\x1b[1;5C", "\x1b[1;3D",             // application mode, Ctrl and Alt arrows
-    "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[24~",     // F1, F4, F5, F12
-    "\x1b[1;2P", "\x1b[15;3~",                      // Shift-F1, Alt-F5
-    "\x1bx", "\x1b\x7f", "\x1b[", "\x1bO",          // Alt with a character, Alt-Backspace, Alt-[, Alt-O
-    "\x1b[2~", "\x1b[3~", "\x1b[5~", "\x1b[6~",     // Insert, Delete, Page Up, Page Down
-    "\x1b[H", "\x1b[F", "\x1b[[A", "\x1b[200~",    // Home, End, Linux F1, paste start
+    "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D",           // arrows
+    "\x1bOA", "\x1b[1;5C", "\x1b[1;3D",               // application mode, Ctrl and Alt arrows
+    "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[24~",       // F1, F4, F5, F12
+    "\x1b[1;2P", "\x1b[15;3~",                        // Shift-F1, Alt-F5
+    "\x1bx", "\x1b\x7f", "\x1b[", "\x1bO",            // Alt with a character, Alt-Backspace, Alt-[, Alt-O
+    "\x1b[2~", "\x1b[3~", "\x1b[5~", "\x1b[6~",       // Insert, Delete, Page Up, Page Down
+    "\x1b[H", "\x1b[F", "\x1b[[A", "\x1b[200~",       // Home, End, Linux F1, paste start
     "q", " ", "\r", "\t", "\x7f", "\x03",
 };
 
