@@ -4,5 +4,5 @@ file(GLOB GYRO_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_ben
 foreach(source ${GYRO_BENCH_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE gyro_real benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE gyro benchmark::benchmark)
 endforeach()

@@ -11,10 +11,10 @@ add_library(gyro_replay STATIC
   src/replay/summary_line.cpp
   src/replay/tool.cpp
 )
-target_link_libraries(gyro_replay PUBLIC gyro_core PNG::PNG GIF::GIF)
+target_link_libraries(gyro_replay PUBLIC gyro PNG::PNG GIF::GIF)
 
 add_executable(gyroglyphicon-render src/replay/main.cpp)
-target_link_libraries(gyroglyphicon-render PRIVATE gyro_replay gyro_real)
+target_link_libraries(gyroglyphicon-render PRIVATE gyro_replay)
 
 install(TARGETS gyroglyphicon-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/gyroglyphicon-render.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -4,7 +4,7 @@ include(GoogleTest)
 
 file(GLOB GYRO_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
 add_executable(gyro_tests ${GYRO_TEST_SOURCES} tests/harness.cpp)
-target_link_libraries(gyro_tests PRIVATE gyro_core GTest::gtest GTest::gtest_main)
+target_link_libraries(gyro_tests PRIVATE gyro GTest::gtest GTest::gtest_main)
 target_include_directories(gyro_tests PRIVATE tests)
 gtest_discover_tests(gyro_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
