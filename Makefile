@@ -26,7 +26,8 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
 
-# The unit and whole-program tests, built with ASan and UBSan.
+# The unit and whole-program tests again, built with ASan and UBSan (the
+# fuzzer makes its own sanitized build, so it runs only in the plain one).
 sanitize: test-deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGYRO_SANITIZE=ON -DGYRO_TESTS=ON -DGYRO_BENCHMARKS=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)

@@ -13,5 +13,7 @@ file(GLOB GYRO_E2E_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.s
 foreach(script ${GYRO_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME e2e.${name} COMMAND bash ${script} $<TARGET_FILE:gyroglyphicon>)
-  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 180 LABELS e2e)
+  # One at a time: each starts its own X server and terminal, and a machine
+  # of two cores is slow enough without several at once.
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 180 LABELS e2e RESOURCE_LOCK e2e)
 endforeach()

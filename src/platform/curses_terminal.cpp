@@ -312,6 +312,9 @@ bool CursesTerminal::start_curses() {
   nonl();
   keypad(stdscr, FALSE);
   intrflush(stdscr, FALSE);
+  // Keys are read from the descriptor here, never through curses: its check
+  // for keys waiting would only put off drawing the screen while they do.
+  typeahead(-1);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   curs_set(1);

@@ -40,6 +40,9 @@ start_xvfb() {
   exec 3>&-
   wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
   DISPLAY_NUMBER=":$(cat "$WORK/display")"
+  # A server killed by an earlier test can leave its number half taken for a
+  # moment: wait until a client really gets in.
+  wait_for 10 xdpyinfo -display "$DISPLAY_NUMBER" >/dev/null 2>&1 || fail "Xvfb does not accept clients"
 }
 
 # Runs the program in a fresh tmux pane. $1: the shell words that redirect
@@ -81,7 +84,7 @@ assert_terminal_restored() {
 
 window_id() { DISPLAY=$DISPLAY_NUMBER xdotool search --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1; }
 window_open() { [ -n "$(window_id)" ]; }
-wait_for_window() { wait_for 10 window_open || fail "no window"; }
+wait_for_window() { wait_for 30 window_open || fail "no window"; }
 
 # The colour of one pixel of the window, as rrggbb.
 window_pixel() {
@@ -180,7 +183,7 @@ shown_window_id() {
   DISPLAY=$DISPLAY_NUMBER xdotool search --onlyvisible --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1
 }
 window_shown() { [ -n "$(shown_window_id)" ]; }
-wait_for_shown_window() { wait_for 10 window_shown || fail "no window shown"; }
+wait_for_shown_window() { wait_for 30 window_shown || fail "no window shown"; }
 
 # The window manager's close button, for the window (close_window.c).
 close_window() {
