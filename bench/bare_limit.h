@@ -30,19 +30,16 @@ inline constexpr int passes_per_iteration = 1024;
 inline void set_up_chain() {
   reset_program_state();
   graphics_surface().reset();
-  picture.maxx = 639;
-  picture.maxy = 479;
-  picture.maxcolor = 15;
-  picture.x_origin = 319;
-  picture.y_origin = 239;
   picture.ch = 'n';
   picture.detail = 2;
+  picture.xnum = 2;
+  picture.ynum = 2;
   picture.num_arms = arm_count;
   picture.minradius = 40;
   picture.maxradius = 2;
+  derive_from_surface();
   gyro::srand(4242);
   initialize_arrays();
-  arms.num = as_unsigned(picture.num_arms);
 }
 
 // The bare limit for the chain that set_up_chain() left in the arm table:
