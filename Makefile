@@ -10,7 +10,8 @@ JOBS ?= $(shell nproc)
 run: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=OFF -DGYRO_BENCHMARKS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target gyroglyphicon
-	$(BUILD)/gyroglyphicon
+	@# The program ends with status 1 after a normal run: not a failure of make.
+	$(BUILD)/gyroglyphicon || [ $$? -eq 1 ]
 
 deps:
 	@tools/install-deps
