@@ -19,6 +19,7 @@
 #include "engine/parameters.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/memory_backends.h"
 
 namespace gyro::bench {
 
@@ -71,6 +72,15 @@ inline void BM_BareLimit(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(pixels.data());
   state.SetItemsProcessed(state.iterations() * passes_per_iteration);
+}
+
+// The bare limit on its own in-memory backends, for the arms of the chain.
+inline void BM_BareLimitOfTheChain(benchmark::State& state) {
+  MemoryBackends memory;
+  install_backends(memory.backends(4096));
+  set_up_chain();
+  BM_BareLimit(state);
+  release_backends();
 }
 
 // Prints each benchmark's median rate and the median ratio of `measured` to

@@ -20,19 +20,11 @@ void BM_Draw(benchmark::State& state) {
   release_backends();
 }
 
-// The bare limit's arms come from the same table.
-void BM_BareLimitOfTheChain(benchmark::State& state) {
-  MemoryBackends memory;
-  install_backends(memory.backends(4096));
-  bench::set_up_chain();
-  bench::BM_BareLimit(state);
-  release_backends();
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::register_alternating("BM_Draw", BM_Draw, BM_BareLimitOfTheChain, 7);
+  bench::register_alternating("BM_Draw", BM_Draw, bench::BM_BareLimitOfTheChain, 7);
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter("BM_Draw", "BM_BareLimit");
   benchmark::RunSpecifiedBenchmarks(&reporter);

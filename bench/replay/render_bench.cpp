@@ -45,13 +45,6 @@ void BM_Render(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * passes_per_render));
 }
 
-void BM_BareLimitOfTheChain(benchmark::State& state) {
-  MemoryBackends memory;
-  install_backends(memory.backends(4096));
-  bench::set_up_chain();
-  bench::BM_BareLimit(state);
-  release_backends();
-}
 
 void BM_TenMillionPassesToPng(benchmark::State& state) {
   const std::string png = (std::filesystem::temp_directory_path() / "gyro-render-bench.png").string();
@@ -66,7 +59,7 @@ void BM_TenMillionPassesToPng(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::register_alternating("BM_Render", BM_Render, BM_BareLimitOfTheChain, 7);
+  bench::register_alternating("BM_Render", BM_Render, bench::BM_BareLimitOfTheChain, 7);
   benchmark::RegisterBenchmark("BM_TenMillionPassesToPng", BM_TenMillionPassesToPng)
       ->Iterations(5)
       ->Unit(benchmark::kMillisecond);

@@ -128,16 +128,11 @@ void on_stop(int) {
   pthread_sigmask(SIG_SETMASK, &before_writes, nullptr);
 
   // Stop as the default action would.
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  sigaction(SIGTSTP, &standard, nullptr);
+  raise_by_default_action(SIGTSTP);
+  // Continued.
   sigset_t stop_only;
   sigemptyset(&stop_only);
   sigaddset(&stop_only, SIGTSTP);
-  pthread_sigmask(SIG_UNBLOCK, &stop_only, nullptr);
-  raise(SIGTSTP);
-  // Continued.
   pthread_sigmask(SIG_BLOCK, &stop_only, nullptr);
   install_stop_handler();
 

@@ -1,4 +1,5 @@
 // The process's own standard streams, clocks and signal dispositions.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -101,7 +102,7 @@ void install_signal_handlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-void die_by_signal(int signal_number) {
+void raise_by_default_action(int signal_number) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -109,8 +110,12 @@ void die_by_signal(int signal_number) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal_number);
+}
+
+void die_by_signal(int signal_number) {
+  raise_by_default_action(signal_number);
   // Only reached for a signal whose default is not to end the process.
   _exit(128 + signal_number);
 }

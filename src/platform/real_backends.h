@@ -18,6 +18,9 @@ std::unique_ptr<Clock> make_system_clock();
 // the process at once, so the terminal can be restored and the summary line
 // written first. Reads that wait are interrupted by them.
 void install_signal_handlers();
+// Raises the signal with its default action, unblocked for this thread.
+// Async-signal-safe.
+void raise_by_default_action(int signal_number);
 // After the terminal is restored: end the process by that signal, so that
 // the shell sees how it ended.
 [[noreturn]] void die_by_signal(int signal_number);
