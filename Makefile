@@ -27,12 +27,12 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
 
-# The unit and whole-program tests again, built with ASan and UBSan (the
-# fuzzer makes its own sanitized build, so it runs only in the plain one).
+# The whole suite again, the program built with ASan and UBSan (the fuzzer
+# makes its own sanitized build, so it runs only in the plain one).
 sanitize: test-deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGYRO_SANITIZE=ON -DGYRO_TESTS=ON -DGYRO_BENCHMARKS=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # A long run of the dialogue fuzzer (an hour, or FUZZ_SECONDS); what it
 # finds stays in $(BUILD)/fuzz/corpus, a failing input in $(BUILD)/fuzz/artifacts.

@@ -33,15 +33,18 @@ wait_for() {
   done
 }
 
+# -noreset: by default the server resets each time its last client leaves,
+# and a reset drops every connection still in its handshake. The tests'
+# short-lived clients (xdpyinfo, xdotool) come and go while the program
+# connects, so without it the program's window would now and then fail to
+# open. A desktop's server never resets while its session is connected.
 start_xvfb() {
   exec 3>"$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   exec 3>&-
   wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
   DISPLAY_NUMBER=":$(cat "$WORK/display")"
-  # A server killed by an earlier test can leave its number half taken for a
-  # moment: wait until a client really gets in.
   wait_for 10 xdpyinfo -display "$DISPLAY_NUMBER" >/dev/null 2>&1 || fail "Xvfb does not accept clients"
 }
 
