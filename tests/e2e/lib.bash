@@ -45,8 +45,12 @@ start_xvfb() {
   exec 3>&-
   wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
   DISPLAY_NUMBER=":$(cat "$WORK/display")"
-  wait_for 10 xdpyinfo -display "$DISPLAY_NUMBER" >/dev/null 2>&1 || fail "Xvfb does not accept clients"
+  wait_for 10 x_client xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not accept clients"
 }
+
+# A client of the test's X server. A server that stops answering makes the
+# test fail with its screen shown, rather than block until ctest's timeout.
+x_client() { DISPLAY=$DISPLAY_NUMBER timeout 30 "$@"; }
 
 # Runs the program in a fresh tmux pane. $1: the shell words that redirect
 # its streams (may be empty); $2: extra environment assignments.
@@ -85,7 +89,7 @@ assert_terminal_restored() {
     fail "terminal modes changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
 }
 
-window_id() { DISPLAY=$DISPLAY_NUMBER xdotool search --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1; }
+window_id() { x_client xdotool search --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1; }
 window_open() { [ -n "$(window_id)" ]; }
 wait_for_window() { wait_for 30 window_open || fail "no window"; }
 
@@ -93,7 +97,7 @@ wait_for_window() { wait_for 30 window_open || fail "no window"; }
 window_pixel() {
   local id x=$1 y=$2
   id=$(window_id)
-  DISPLAY=$DISPLAY_NUMBER import -window "$id" -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
+  x_client import -window "$id" -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
     sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1 | tr 'A-F' 'a-f'
 }
 
@@ -102,7 +106,7 @@ window_pixel() {
 press_in_window() {
   local id
   id=$(window_id)
-  DISPLAY=$DISPLAY_NUMBER xdotool mousemove --window "$id" 20 20 sleep 0.1 key "$1"
+  x_client xdotool mousemove --window "$id" 20 20 sleep 0.1 key "$1"
 }
 
 # The answers for a short plain run with three arms on black.
@@ -183,7 +187,7 @@ alternate_screen_off() { [ "$(pane_flag alternate_on)" = 0 ]; }
 # The program's window once it is shown. A hidden window of the same name,
 # where the renderer is tried out, can come and go before it.
 shown_window_id() {
-  DISPLAY=$DISPLAY_NUMBER xdotool search --onlyvisible --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1
+  x_client xdotool search --onlyvisible --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1
 }
 window_shown() { [ -n "$(shown_window_id)" ]; }
 wait_for_shown_window() { wait_for 30 window_shown || fail "no window shown"; }
@@ -195,7 +199,7 @@ close_window() {
     cc -o "$WORK/close_window" "$(dirname "${BASH_SOURCE[0]}")/close_window.c" $(pkg-config --cflags --libs x11) ||
       fail "cannot build close_window"
   fi
-  DISPLAY=$DISPLAY_NUMBER "$WORK/close_window" "$(shown_window_id)" || fail "could not ask the window to close"
+  x_client "$WORK/close_window" "$(shown_window_id)" || fail "could not ask the window to close"
 }
 
 # Against a build with the sanitizers: a report must not pass for the

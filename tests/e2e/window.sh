@@ -21,9 +21,9 @@ keys_in_window() {
   shift
   local type=(xdotool mousemove --window "$(shown_window_id)" 20 20 sleep 0.1 key --delay 1 "$@")
   if [ "$mode" = ending ]; then
-    DISPLAY=$DISPLAY_NUMBER "${type[@]}" 2>/dev/null || true
+    x_client "${type[@]}" 2>/dev/null || true
   else
-    DISPLAY=$DISPLAY_NUMBER "${type[@]}" || fail "xdotool could not type in the window"
+    x_client "${type[@]}" || fail "xdotool could not type in the window"
   fi
 }
 
