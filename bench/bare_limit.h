@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "control/driver.h"
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
-#include "platform/console.h"
+#include "engine/program_state.h"
 #include "platform/graphics.h"
+#include "platform/installed_backends.h"
 #include "platform/memory_backends.h"
+#include "platform/run_time.h"
 
 namespace gyro::bench {
 
@@ -77,7 +78,7 @@ inline void BM_BareLimit(benchmark::State& state) {
 // The bare limit on its own in-memory backends, for the arms of the chain.
 inline void BM_BareLimitOfTheChain(benchmark::State& state) {
   MemoryBackends memory;
-  install_backends(memory.backends(4096));
+  install_backends(memory.backends(polls_per_look_in_real_use));
   set_up_chain();
   BM_BareLimit(state);
   release_backends();

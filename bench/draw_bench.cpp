@@ -10,7 +10,7 @@ using namespace gyro;
 
 void BM_Draw(benchmark::State& state) {
   MemoryBackends memory;
-  Backends backends = memory.backends(4096);
+  Backends backends = memory.backends(polls_per_look_in_real_use);
   backends.frame_ms = 16;
   install_backends(backends);
   bench::set_up_chain();

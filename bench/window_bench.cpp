@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "bare_limit.h"
-#include "control/key_event.h"
 #include "engine/draw.h"
+#include "platform/keys.h"
 #include "platform/memory_backends.h"
 #include "platform/real_backends.h"
 
@@ -62,7 +62,7 @@ bool open_window() {
   display = std::make_unique<TimedDisplay>(make_sdl_display());
   system_clock = make_system_clock();
   memory.terminal.is_available = false;
-  Backends backends = memory.backends(4096);
+  Backends backends = memory.backends(polls_per_look_in_real_use);
   backends.display = display.get();
   backends.clock = system_clock.get();
   backends.frame_ms = 16;

@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <map>
 
-#include "control/driver.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
-#include "platform/console.h"
+#include "engine/program_state.h"
 #include "platform/graphics.h"
+#include "platform/installed_backends.h"
+#include "platform/keys.h"
 #include "platform/memory_backends.h"
+#include "platform/run_time.h"
 
 namespace gyro {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/text_console.h"
 
 namespace gyro::testing {
 

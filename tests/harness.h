@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "control/driver.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/memory_backends.h"
 #include "platform/surface.h"

@@ -2,10 +2,13 @@
 // generator, the keyboard buffer and the graphics services.
 #include <gtest/gtest.h>
 
-#include "control/key_event.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/installed_backends.h"
+#include "platform/keys.h"
 #include "platform/memory_backends.h"
+#include "platform/run_time.h"
+#include "platform/standard_io.h"
+#include "platform/text_console.h"
 
 namespace gyro {
 namespace {

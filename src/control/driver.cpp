@@ -1,13 +1,17 @@
 #include "control/driver.h"
 
 #include "control/dialogue.h"
-#include "control/key_event.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
-#include "platform/console.h"
+#include "engine/program_state.h"
 #include "platform/graphics.h"
+#include "platform/installed_backends.h"
+#include "platform/keys.h"
+#include "platform/run_time.h"
 #include "platform/signals.h"
+#include "platform/standard_io.h"
+#include "platform/text_console.h"
 
 namespace gyro {
 namespace {
@@ -53,15 +57,6 @@ void setup() {
   if (errorcode != 0) report_graphics_failure(errorcode);
 }
 
-void derive_from_surface() {
-  picture.maxx = getmaxx();
-  picture.maxy = getmaxy();
-  picture.maxcolor = getmaxcolor();
-  picture.x_origin = div16(picture.maxx, picture.xnum);
-  picture.y_origin = div16(picture.maxy, picture.ynum);
-  arms.num = as_unsigned(picture.num_arms);
-}
-
 int program_main() {
   randomize();
   dialogue();
@@ -79,11 +74,6 @@ int program_main() {
   clrscr();
   write_summary_line();
   return 1;
-}
-
-void reset_program_state() {
-  picture = PictureParameters{};
-  arms = ArmTable{};
 }
 
 RunResult run_program(const Backends& backends) {

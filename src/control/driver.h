@@ -12,9 +12,6 @@ void randomize();
 // Opens the graphics surface, or writes the failure report and ends the
 // program with status 1.
 void setup();
-// Once the surface is open: its size and largest colour, the centre that
-// xnum and ynum place on it, and the visit counter at its start.
-void derive_from_surface();
 // The whole program, top to bottom; returns its exit status.
 int program_main();
 
@@ -33,8 +30,5 @@ RunResult run_program(const Backends& backends);
 // that the display went away and, once drawing had begun, the summary line,
 // and restores the terminal; does nothing outside a run.
 void finish_forced_exit();
-
-// Empties the picture parameters and the arm table, as at program start.
-void reset_program_state();
 
 }  // namespace gyro

@@ -19,10 +19,7 @@ int main(int, char**) {
   backends.terminal = terminal.get();
   backends.streams = streams.get();
   backends.clock = clock.get();
-  // A look at the clock costs about 30 ns and a pass about 50: one look per
-  // few thousand passes keeps the poll almost free and still sees Esc
-  // within a frame.
-  backends.polls_per_look = 4096;
+  backends.polls_per_look = gyro::polls_per_look_in_real_use;
 
   const gyro::RunResult result = gyro::run_program(backends);
   if (result.signal != 0) gyro::die_by_signal(result.signal);

@@ -3,11 +3,10 @@
 #include <array>
 #include <cmath>
 
-#include "control/key_event.h"
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
 
 namespace gyro {
 namespace {
@@ -72,7 +71,7 @@ class Stepping {
   [[gnu::always_inline]] static ArmOffset arm_offset_inline(i16 radius, double degrees_per_step, i16 step) {
     const double angle = degrees_per_step * add16(step, 1);
     const double theta = angle * 3.14159 / 180.0;
-    return {truncate_to_i16(radius * cos(theta)), truncate_to_i16(radius * sin(theta))};
+    return {truncate_to_i16(radius * std::cos(theta)), truncate_to_i16(radius * std::sin(theta))};
   }
 
  private:

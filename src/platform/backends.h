@@ -86,6 +86,12 @@ class Clock {
   virtual std::int64_t milliseconds() = 0;
 };
 
+// polls_per_look for real use, on a real display or the replay tool's: a
+// look at the clock costs about 30 ns and a pass about 50, so one look per
+// few thousand passes keeps the poll almost free and still sees Esc within
+// a frame.
+inline constexpr unsigned polls_per_look_in_real_use = 4096;
+
 struct Backends {
   Display* display = nullptr;
   Terminal* terminal = nullptr;

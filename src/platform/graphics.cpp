@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
+#include "platform/installed_backends.h"
 
 namespace gyro {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "control/driver.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
+#include "engine/program_state.h"
 #include "platform/graphics.h"
 
 namespace gyro::replay {

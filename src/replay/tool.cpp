@@ -3,9 +3,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "control/key_event.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/installed_backends.h"
+#include "platform/keys.h"
 #include "platform/memory_backends.h"
 #include "platform/signals.h"
 #include "replay/image_files.h"
@@ -32,10 +32,6 @@ const char* const usage_text =
     "  --help         this text\n"
     "\n"
     "With several lines, FILE.png becomes FILE-N.png for line N.\n";
-
-// How many key polls pass between two looks at the window and the clock:
-// enough to keep the poll nearly free, few enough to see Esc within a frame.
-constexpr unsigned polls_per_look = 4096;
 
 std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t low, std::uint64_t high) {
   if (text.empty() || text.size() > 15) return std::nullopt;
@@ -205,7 +201,7 @@ struct RunBackends {
 std::unique_ptr<RunBackends> headless_backends() {
   auto run = std::make_unique<RunBackends>();
   run->memory.terminal.is_available = false;
-  run->backends = run->memory.backends(polls_per_look);
+  run->backends = run->memory.backends(polls_per_look_in_real_use);
   return run;
 }
 

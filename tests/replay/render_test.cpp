@@ -9,8 +9,8 @@
 
 #include "engine/draw.h"
 #include "engine/parameters.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/installed_backends.h"
 #include "platform/memory_backends.h"
 #include "replay/progress.h"
 #include "replay_support.h"
@@ -22,7 +22,7 @@ SummaryLine line_of(const std::string& text) { return std::get<SummaryLine>(pars
 
 class OnTheEngine : public ::testing::Test {
  protected:
-  void SetUp() override { install_backends(memory->backends(4096)); }
+  void SetUp() override { install_backends(memory->backends(polls_per_look_in_real_use)); }
   void TearDown() override { release_backends(); }
   std::unique_ptr<MemoryBackends> memory = std::make_unique<MemoryBackends>();
 };

@@ -1,0 +1,29 @@
+#include "platform/installed_backends.h"
+
+#include "platform/graphics.h"
+#include "platform/service_state.h"
+#include "platform/standard_io.h"
+
+namespace gyro {
+namespace {
+Backends backends;
+}  // namespace
+
+void install_backends(const Backends& installed) {
+  backends = installed;
+  service_state::reset_text_console();
+  service_state::reset_keys();
+  service_state::reset_standard_input();
+  service_state::reset_run_time();
+}
+
+const Backends& installed_backends() { return backends; }
+
+void release_backends() {
+  closegraph();
+  if (backends.display != nullptr && backends.display->lost()) write_error_line(display_lost_message);
+  backends.streams->flush();
+  backends.terminal->restore();
+}
+
+}  // namespace gyro

@@ -1,0 +1,128 @@
+#include "platform/keys.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/graphics.h"
+#include "platform/installed_backends.h"
+#include "platform/run_time.h"
+#include "platform/service_state.h"
+#include "platform/signals.h"
+
+namespace gyro {
+
+namespace keys_detail {
+unsigned polls_until_slow_path = 1;
+}  // namespace keys_detail
+
+namespace {
+
+Keyboard keyboard_buffer;
+// Polls left before the next look, counted on the slow path, which the fast
+// path reaches every slow_path_stride polls: every poll while keys wait.
+unsigned polls_until_look = 1;
+unsigned slow_path_stride = 1;
+
+struct Pacing {
+  std::int64_t last_frame_ms = 0;
+  bool unpresented = false;
+};
+Pacing pacing;
+
+bool any_keyboard() { return installed_backends().terminal->available() || graphics_open(); }
+
+// Moves what the terminal and the window have into the keyboard buffer.
+void gather_keys() {
+  if (pending_signal() != 0) keyboard_buffer.request_close();
+  installed_backends().terminal->poll_keys(keyboard_buffer);
+  if (graphics_open()) installed_backends().display->pump_events(keyboard_buffer);
+}
+
+// Waits a little for a key without using the processor.
+void idle(int timeout_ms) {
+  const Backends& backends = installed_backends();
+  if (graphics_open()) {
+    // The terminal's keys are gathered by the next look.
+    backends.display->wait_events(keyboard_buffer, timeout_ms);
+  } else if (const std::optional<u16> key = backends.terminal->next_key(timeout_ms)) {
+    keyboard_buffer.push(*key);
+  }
+  if (pending_signal() != 0) keyboard_buffer.request_close();
+}
+
+// Every polls_per_look polls: present the picture about once a frame while
+// it changes, gather keys once a frame, and sleep a little per poll once the
+// picture stands still, so that a still picture costs almost nothing.
+void look() {
+  const Backends& backends = installed_backends();
+  polls_until_look = backends.polls_per_look;
+  const bool drawing = graphics_surface().take_changed();
+  pacing.unpresented = pacing.unpresented || drawing;
+  const std::int64_t now = backends.clock->milliseconds();
+  if (drawing && now - pacing.last_frame_ms < backends.frame_ms) return;
+  pacing.last_frame_ms = now;
+  if (graphics_open() && pacing.unpresented) {
+    backends.display->present(graphics_surface());
+    pacing.unpresented = false;
+  }
+  gather_keys();
+  if (!drawing && !keyboard_buffer.waiting()) {
+    idle(backends.idle_ms);
+    polls_until_look = 1;
+  }
+}
+
+}  // namespace
+
+namespace keys_detail {
+
+i16 poll_slowly() {
+  polls_until_look -= slow_path_stride;
+  if (polls_until_look == 0) look();
+  const bool waiting = keyboard_buffer.waiting();
+  slow_path_stride = waiting ? 1 : polls_until_look;
+  polls_until_slow_path = slow_path_stride;
+  if (!waiting) return 0;
+  const u16 code = keyboard_buffer.peek();
+  return code == 0 ? i16{-1} : as_signed(code);
+}
+
+}  // namespace keys_detail
+
+void service_state::reset_keys() {
+  keyboard_buffer.reset();
+  pacing = Pacing{};
+  polls_until_look = 1;
+  slow_path_stride = 1;
+  keys_detail::polls_until_slow_path = 1;
+}
+
+Keyboard& keyboard() { return keyboard_buffer; }
+
+i16 bioskey_wait() {
+  while (!keyboard_buffer.waiting()) {
+    if (!any_keyboard()) return 0;
+    idle(installed_backends().idle_ms);
+  }
+  const u16 code = keyboard_buffer.take();
+  return as_signed(code);
+}
+
+int getch() {
+  gather_keys();
+  while (!keyboard_buffer.waiting()) {
+    if (!any_keyboard()) return 0;
+    if (graphics_open()) {
+      idle(installed_backends().idle_ms);
+    } else {
+      const std::optional<u16> key = installed_backends().terminal->next_key(-1);
+      end_run_if_signalled();
+      if (!key) return 0;  // the terminal has no more keys to give
+      keyboard_buffer.push(*key);
+    }
+  }
+  end_run_if_signalled();
+  return keyboard_buffer.take() & 0xFF;
+}
+
+}  // namespace gyro
