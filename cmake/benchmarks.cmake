@@ -1,8 +1,12 @@
-# Google Benchmark programs: every bench/*_bench.cpp.
+# Google Benchmark programs: every bench/*_bench.cpp, and the replay tool's.
 find_package(benchmark REQUIRED)
 file(GLOB GYRO_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)
 foreach(source ${GYRO_BENCH_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE gyro benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE gyro_core gyro_native benchmark::benchmark)
 endforeach()
+
+add_executable(render_bench bench/replay/render_bench.cpp)
+target_link_libraries(render_bench PRIVATE gyro_replay gyro_core benchmark::benchmark)
+target_include_directories(render_bench PRIVATE bench)

@@ -8,5 +8,7 @@ if(NOT GYRO_SANITIZE)
   set(GYRO_FUZZ_SECONDS 45 CACHE STRING "How long the fuzzing test runs the dialogue fuzzer")
   add_test(NAME fuzz.dialogue
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/fuzz/run.sh ${CMAKE_BINARY_DIR}/fuzz ${GYRO_FUZZ_SECONDS})
-  set_tests_properties(fuzz.dialogue PROPERTIES TIMEOUT 600 LABELS fuzz)
+  # Building the fuzzer takes a few minutes on a loaded machine.
+  math(EXPR fuzz_timeout "${GYRO_FUZZ_SECONDS} + 555")
+  set_tests_properties(fuzz.dialogue PROPERTIES TIMEOUT ${fuzz_timeout} LABELS fuzz)
 endif()

@@ -4,9 +4,21 @@ include(GoogleTest)
 
 file(GLOB GYRO_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
 add_executable(gyro_tests ${GYRO_TEST_SOURCES} tests/harness.cpp)
-target_link_libraries(gyro_tests PRIVATE gyro GTest::gtest GTest::gtest_main)
+target_link_libraries(gyro_tests PRIVATE gyro_core GTest::gtest GTest::gtest_main)
 target_include_directories(gyro_tests PRIVATE tests)
 gtest_discover_tests(gyro_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
+
+# The replay tool's tests: every tests/replay/*_test.cpp.
+file(GLOB GYRO_REPLAY_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/replay/*_test.cpp)
+add_executable(replay_tests ${GYRO_REPLAY_TEST_SOURCES} tests/replay/replay_support.cpp tests/harness.cpp)
+target_link_libraries(replay_tests PRIVATE gyro_replay gyro_core PNG::PNG GIF::GIF GTest::gtest GTest::gtest_main)
+target_include_directories(replay_tests PRIVATE tests)
+gtest_discover_tests(replay_tests PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 30)
+
+# The core builds with the C++ standard library alone: no include of its
+# sources or of the headers they reach names a file outside it.
+add_test(NAME core.standard_library_only
+         COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_core_includes.cmake)
 
 # End-to-end tests of the built program in a real window and a real terminal.
 file(GLOB GYRO_E2E_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.sh)
@@ -17,3 +29,5 @@ foreach(script ${GYRO_E2E_SCRIPTS})
   # of two cores is slow enough without several at once.
   set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 180 LABELS e2e RESOURCE_LOCK e2e)
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/fuzz.cmake)

@@ -1,0 +1,36 @@
+# The program's libraries.
+#
+# gyro_core: control and engine on the platform's services and models, with
+# the in-memory backends. Builds with the C++ standard library alone, so that
+# any backend (and the fuzzer) can stand behind it.
+include(${CMAKE_CURRENT_LIST_DIR}/core_sources.cmake)
+add_library(gyro_core STATIC ${GYRO_CORE_SOURCES})
+target_include_directories(gyro_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+
+# gyro_native: the backends a user meets (platform/real_backends.h): the SDL
+# window, the terminal through ncurses, the POSIX standard streams, clocks
+# and signal handlers.
+find_package(SDL2 REQUIRED)
+set(CURSES_NEED_NCURSES TRUE)
+find_package(Curses REQUIRED)
+add_library(gyro_native STATIC
+  src/platform/curses_terminal.cpp
+  src/platform/posix_streams.cpp
+  src/platform/sdl_display.cpp
+)
+target_include_directories(gyro_native PRIVATE ${CURSES_INCLUDE_DIRS})
+target_link_libraries(gyro_native PUBLIC gyro_core PRIVATE SDL2::SDL2 ${CURSES_LIBRARIES})
+
+# gyro_replay: a summary line back into its picture, as a PNG or an animated
+# GIF, headless on the core or in the program's window.
+find_package(PNG REQUIRED)
+find_package(GIF REQUIRED)
+add_library(gyro_replay STATIC
+  src/replay/image_files.cpp
+  src/replay/output_file.cpp
+  src/replay/progress.cpp
+  src/replay/render.cpp
+  src/replay/summary_line.cpp
+  src/replay/tool.cpp
+)
+target_link_libraries(gyro_replay PUBLIC gyro_core PRIVATE PNG::PNG GIF::GIF)
