@@ -1,10 +1,10 @@
 #include "platform/keys.h"
 
-#include <cstdint>
 #include <optional>
 
 #include "platform/graphics.h"
 #include "platform/installed_backends.h"
+#include "platform/look_pacing.h"
 #include "platform/run_time.h"
 #include "platform/service_state.h"
 #include "platform/signals.h"
@@ -22,11 +22,6 @@ Keyboard keyboard_buffer;
 // path reaches every slow_path_stride polls: every poll while keys wait.
 unsigned polls_until_look = 1;
 unsigned slow_path_stride = 1;
-
-struct Pacing {
-  std::int64_t last_frame_ms = 0;
-  bool unpresented = false;
-};
 Pacing pacing;
 
 bool any_keyboard() { return installed_backends().terminal->available() || graphics_open(); }
@@ -50,23 +45,18 @@ void idle(int timeout_ms) {
   if (pending_signal() != 0) keyboard_buffer.request_close();
 }
 
-// Every polls_per_look polls: present the picture about once a frame while
-// it changes, gather keys once a frame, and sleep a little per poll once the
-// picture stands still, so that a still picture costs almost nothing.
+// Every polls_per_look polls.
 void look() {
   const Backends& backends = installed_backends();
   polls_until_look = backends.polls_per_look;
   const bool drawing = graphics_surface().take_changed();
-  pacing.unpresented = pacing.unpresented || drawing;
-  const std::int64_t now = backends.clock->milliseconds();
-  if (drawing && now - pacing.last_frame_ms < backends.frame_ms) return;
-  pacing.last_frame_ms = now;
-  if (graphics_open() && pacing.unpresented) {
-    backends.display->present(graphics_surface());
-    pacing.unpresented = false;
-  }
+  const LookDecision decision =
+      decide_look(pacing, drawing, graphics_open(), backends.clock->milliseconds(), backends.frame_ms);
+  pacing = decision.pacing;
+  if (decision.present) backends.display->present(graphics_surface());
+  if (!decision.gather_keys) return;
   gather_keys();
-  if (!drawing && !keyboard_buffer.waiting()) {
+  if (decision.idle_unless_keys_wait && !keyboard_buffer.waiting()) {
     idle(backends.idle_ms);
     polls_until_look = 1;
   }
