@@ -2,7 +2,8 @@
 // The small interfaces behind the platform services. Each has a real backend
 // (an SDL window, the user's terminal through ncurses, the process's standard
 // streams) and an in-memory one for tests. The program never sees them: it
-// calls the services in graphics.h and console.h.
+// calls the services (graphics.h, keys.h, text_console.h, standard_io.h,
+// run_time.h), which reach them through installed_backends.h.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -65,8 +66,8 @@ class Terminal {
 class StandardStreams {
  public:
   virtual ~StandardStreams() = default;
-  // Up to size bytes of standard input; 0 at its end. Returns early (with 0
-  // and interrupted() set by the caller's signal state) when a signal arrives.
+  // Up to size bytes of standard input; 0 at its end. Returns early, with 0,
+  // when a signal arrives: the caller then finds it in pending_signal().
   virtual std::size_t read_input(char* buffer, std::size_t size) = 0;
   // Whether standard input is the terminal, so that answers are typed there.
   virtual bool input_is_terminal() const = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The graphics services, under the names the program calls them by. The
 // surface is plain memory owned here; the installed Display shows it, paced
-// by the key poll (console.h), so pixels appear without being presented.
+// by the key poll (keys.h), so pixels appear without being presented.
 #include "platform/int16.h"
 #include "platform/surface.h"
 
@@ -10,7 +10,8 @@ namespace gyro {
 struct BgiDriver {
   const char* name;
 };
-// Built in, so that the reference display needs no driver file.
+// Built in: the one display there is, a 640 x 480 16-colour VGA surface,
+// needs no driver file.
 inline constexpr BgiDriver EGAVGA_driver{"EGAVGA"};
 
 namespace graphics_error {
@@ -24,7 +25,8 @@ inline constexpr i16 io_error = -12;
 inline constexpr i16 invalid_version = -18;
 }  // namespace graphics_error
 
-// The driver number and mode that detection reports for the reference display.
+// The driver number and mode that detection reports for that surface: VGA
+// at 640 x 480 in 16 colours.
 inline constexpr i16 VGA = 9;
 inline constexpr i16 VGAHI = 2;
 

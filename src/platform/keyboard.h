@@ -61,7 +61,6 @@ class Keyboard {
     ++count_;
   }
   void request_close() { closing_ = true; }
-  bool closing() const { return closing_; }
 
   bool waiting() const { return closing_ || count_ > 0; }
   // The code of the key that waits; call only when waiting().

@@ -52,7 +52,6 @@ class MemoryTerminal final : public Terminal {
   // What each show() found on the cursor's row, with the cursor's column:
   // a transcript of how the screen changed.
   std::vector<std::string> shown;
-  unsigned views_left = 0;
   unsigned restores = 0;
 
   // Types a whole text, each line end as Enter.
@@ -64,7 +63,7 @@ class MemoryTerminal final : public Terminal {
   void show(const TextScreen& screen) override {
     shown.push_back(screen.row_text(screen.cursor_row()) + "@" + std::to_string(screen.cursor_column()));
   }
-  void leave_view() override { ++views_left; }
+  void leave_view() override {}
   std::optional<u16> next_key(int) override {
     if (typed.empty()) return std::nullopt;
     const u16 key = typed.front();

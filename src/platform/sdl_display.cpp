@@ -455,9 +455,8 @@ class SdlDisplay final : public Display {
   void map_colours() {
     SDL_PixelFormat* format = SDL_AllocFormat(format_);
     for (std::size_t c = 0; c < 16; ++c) {
-      const std::uint32_t rgb = colours_[c];
-      const auto r = static_cast<Uint8>(rgb >> 16), g = static_cast<Uint8>(rgb >> 8), b = static_cast<Uint8>(rgb);
-      lut_[c] = format != nullptr ? SDL_MapRGBA(format, r, g, b, 255) : 0xFF000000u | rgb;
+      const Rgb rgb = channels(colours_[c]);
+      lut_[c] = format != nullptr ? SDL_MapRGBA(format, rgb.red, rgb.green, rgb.blue, 255) : 0xFF000000u | colours_[c];
     }
     if (format != nullptr) SDL_FreeFormat(format);
   }

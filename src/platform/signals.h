@@ -1,6 +1,7 @@
 #pragma once
 // A signal that asks the program to end (interrupt, terminate, hang-up) is
-// only noted by its handler; the console acts on it where it waits or polls.
+// only noted by its handler; the key and standard input services act on it
+// where they wait or poll.
 #include <csignal>
 
 namespace gyro {

@@ -1,6 +1,7 @@
 #pragma once
 // The 80 x 25 colour text screen as a model of cells and one cursor. The
-// console writes here; a terminal backend only shows it.
+// text console services (text_console.h) write here; a terminal backend
+// only shows it.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -22,7 +23,6 @@ class TextScreen {
   // Blank, cursor at the top left.
   void clear();
   void set_color(std::uint8_t color) { color_ = color & 0x0F; }
-  std::uint8_t color() const { return color_; }
 
   // Text at the cursor: each character in its cell, then one column right,
   // wrapping after the last column; "\n" one row down in the same column,

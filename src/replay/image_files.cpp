@@ -42,8 +42,8 @@ bool write_png_rows(png_structp png, png_infop info, const Surface& surface, int
                PNG_FILTER_TYPE_DEFAULT);
   png_color palette[colour_count];
   for (int c = 0; c < colour_count; ++c) {
-    const std::uint32_t rgb = surface.rgb(static_cast<std::uint8_t>(c));
-    palette[c] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)};
+    const Rgb rgb = channels(surface.rgb(static_cast<std::uint8_t>(c)));
+    palette[c] = {rgb.red, rgb.green, rgb.blue};
   }
   png_set_PLTE(png, info, palette, colour_count);
   png_write_info(png, info);
@@ -113,9 +113,8 @@ std::unique_ptr<GifAnimation> GifAnimation::open(int descriptor, const Surface& 
   std::unique_ptr<GifAnimation> animation{new GifAnimation{gif, scale}};
   GifColorType colours[colour_count];
   for (int c = 0; c < colour_count; ++c) {
-    const std::uint32_t rgb = surface.rgb(static_cast<std::uint8_t>(c));
-    colours[c] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
-                  static_cast<GifByteType>(rgb)};
+    const Rgb rgb = channels(surface.rgb(static_cast<std::uint8_t>(c)));
+    colours[c] = {rgb.red, rgb.green, rgb.blue};
   }
   ColorMapObject* map = GifMakeMapObject(colour_count, colours);
   // Frame delays need the 89a format.
