@@ -2,7 +2,9 @@
 # Fails when a source of gyro_core, or a header it reaches through the
 # project's own includes, includes a system header that is not the C++
 # standard library's (those are named without a dot or a slash: <cstdio>,
-# <optional>). SDL, ncurses and POSIX headers belong to gyro_native.
+# <optional>). SDL, ncurses and POSIX headers belong to gyro_native. Fails
+# too when an include runs against the direction of dependency: the engine
+# never includes control, the platform neither of them.
 cmake_minimum_required(VERSION 3.25)
 include(${ROOT}/cmake/core_sources.cmake)
 set(pending ${GYRO_CORE_SOURCES})
@@ -22,13 +24,18 @@ while(pending)
         list(APPEND failures "${file}: <${header}>")
       endif()
     elseif(line MATCHES "\"([^\"]+)\"")
-      list(APPEND pending ${ROOT}/src/${CMAKE_MATCH_1})
+      set(header ${CMAKE_MATCH_1})
+      if((file MATCHES "/src/engine/" AND header MATCHES "^control/")
+         OR (file MATCHES "/src/platform/" AND header MATCHES "^(control|engine)/"))
+        list(APPEND failures "${file}: \"${header}\" runs upward")
+      endif()
+      list(APPEND pending ${ROOT}/src/${header})
     endif()
   endforeach()
 endwhile()
 list(LENGTH seen checked)
 if(failures)
   list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "gyro_core includes headers beyond the C++ standard library:\n  ${text}")
+  message(FATAL_ERROR "gyro_core includes what it must not:\n  ${text}")
 endif()
-message(STATUS "gyro_core: ${checked} files include the C++ standard library only")
+message(STATUS "gyro_core: ${checked} files include the C++ standard library only, none upward")

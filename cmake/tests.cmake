@@ -15,9 +15,9 @@ target_link_libraries(replay_tests PRIVATE gyro_replay gyro_core PNG::PNG GIF::G
 target_include_directories(replay_tests PRIVATE tests)
 gtest_discover_tests(replay_tests PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 30)
 
-# The core builds with the C++ standard library alone: no include of its
-# sources or of the headers they reach names a file outside it.
-add_test(NAME core.standard_library_only
+# The core builds with the C++ standard library alone, and its includes run
+# one way: engine never includes control, platform neither.
+add_test(NAME core.includes
          COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_core_includes.cmake)
 
 # End-to-end tests of the built program in a real window and a real terminal.
