@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps test-deps unit e2e sanitize bench install clean
+.PHONY: run test build deps test-deps deb-deps unit e2e sanitize bench install deb clean
 
 run: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=OFF -DGYRO_BENCHMARKS=OFF >/dev/null
@@ -18,6 +18,9 @@ deps:
 
 test-deps:
 	@tools/install-deps test
+
+deb-deps:
+	@tools/install-deps deb
 
 build: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=ON -DGYRO_BENCHMARKS=ON >/dev/null
@@ -43,8 +46,27 @@ fuzz: test-deps
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
 
-install: build
-	cmake --install $(BUILD)
+# The programs and their data only, from the build packages alone:
+# `make install PREFIX=$$HOME/.local`, `make install DESTDIR=/tmp/stage`.
+PREFIX ?= /usr/local
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=OFF -DGYRO_BENCHMARKS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# The Debian package, in $(DEB_BUILD): the programs in /usr/games, built
+# with Debian's hardening flags (and no compiler identification, which
+# Debian strips).
+DEB_BUILD ?= build-deb
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+deb: deb-deps
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS) -fno-ident" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=OFF -DGYRO_BENCHMARKS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DGYRO_DEBIAN_FILES=ON >/dev/null
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)
