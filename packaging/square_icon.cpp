@@ -1,7 +1,8 @@
 // Build helper for the package's icon: takes a picture written by
 // gyroglyphicon-render and keeps a SIZE x SIZE square centred on the figure,
-// with the background (the colour of the picture's top left pixel) made
-// transparent, so the icon sits on any panel or menu.
+// as a round badge: the picture inside the circle the square holds, its own
+// background colour behind the figure as in the window, and transparency
+// outside, so the icon sits on any panel or menu.
 //
 //   square_icon PICTURE.png ICON.png SIZE
 #include <png.h>
@@ -46,6 +47,7 @@ std::optional<Image> read_png(const char* path) {
   image.pixels.resize(PNG_IMAGE_SIZE(png) / sizeof(Rgba));
   if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
     std::fprintf(stderr, "square_icon: %s: %s\n", path, png.message);
+    png_image_free(&png);
     return std::nullopt;
   }
   return image;
@@ -85,17 +87,23 @@ int square_start(int low, int high, int size, int extent) {
   return std::clamp(centred, 0, extent - size);
 }
 
-Image square_around(const Image& image, const Box& figure, int size, Rgba background) {
+bool inside_circle(int x, int y, int size) {
+  const double radius = size / 2.0;
+  const double dx = x + 0.5 - radius;
+  const double dy = y + 0.5 - radius;
+  return dx * dx + dy * dy <= radius * radius;
+}
+
+Image round_badge(const Image& image, const Box& figure, int size) {
   const int left = square_start(figure.left, figure.right, size, image.width);
   const int top = square_start(figure.top, figure.bottom, size, image.height);
   Image icon;
   icon.width = size;
   icon.height = size;
   icon.pixels.reserve(static_cast<std::size_t>(size) * size);
-  for (int y = top; y < top + size; ++y) {
-    for (int x = left; x < left + size; ++x) {
-      const Rgba pixel = image.at(x, y);
-      icon.pixels.push_back(pixel == background ? Rgba{0, 0, 0, 0} : pixel);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      icon.pixels.push_back(inside_circle(x, y, size) ? image.at(left + x, top + y) : Rgba{0, 0, 0, 0});
     }
   }
   return icon;
@@ -126,5 +134,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "square_icon: %s: the figure is larger than %d x %d\n", argv[1], size, size);
     return 1;
   }
-  return write_png(argv[2], square_around(*picture, *figure, size, background)) ? 0 : 1;
+  return write_png(argv[2], round_badge(*picture, *figure, size)) ? 0 : 1;
 }
