@@ -70,8 +70,19 @@ zcat "$doc/changelog.Debian.gz" | head -n 1 | grep -qF "gyroglyphicon ($(field V
 for program in gyroglyphicon gyroglyphicon-render; do
   ! ldd "$root/usr/games/$program" | grep 'not found' || fail "$program: libraries not found"
 done
-# What `apt-get install ./gyroglyphicon_*.deb` would do: every dependency known to apt.
-apt-get install --simulate --no-install-recommends "$deb" >"$DEB_BUILD/apt.log" 2>&1 ||
-  { cat "$DEB_BUILD/apt.log" >&2; fail "apt cannot install the package"; }
-grep -q '^Inst gyroglyphicon ' "$DEB_BUILD/apt.log" || { cat "$DEB_BUILD/apt.log" >&2; fail "apt would not install it"; }
-echo "package: ok, $(basename "$deb"), $(wc -l <"$DEB_BUILD/contents") entries"
+# What `apt-get install ./gyroglyphicon_*.deb` would do here, and, where
+# apt's package lists are at hand, on a fresh machine (nothing installed):
+# every dependency found.
+simulate_install() {
+  apt-get install --simulate --no-install-recommends "$@" "$deb" >"$DEB_BUILD/apt.log" 2>&1 &&
+    grep -q '^Inst gyroglyphicon ' "$DEB_BUILD/apt.log"
+}
+simulate_install || { cat "$DEB_BUILD/apt.log" >&2; fail "apt would not install the package"; }
+fresh="no package lists"
+if compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+  : >"$DEB_BUILD/empty-status"
+  simulate_install -o Dir::State::status="$DEB_BUILD/empty-status" ||
+    { cat "$DEB_BUILD/apt.log" >&2; fail "apt would not install the package on a fresh machine"; }
+  fresh="$(grep -c '^Inst ' "$DEB_BUILD/apt.log") packages"
+fi
+echo "package: ok, $(basename "$deb"), $(wc -l <"$DEB_BUILD/contents") entries; fresh install: $fresh"
