@@ -58,7 +58,10 @@ install(FILES ${GYRO_PACKAGING_DIR}/${GYRO_APP_ID}.metainfo.xml DESTINATION ${CM
 # The licence, and Debian's copyright file (the same text in its
 # machine-readable form) and changelog.
 file(READ LICENSE GYRO_LICENSE_TEXT)
-string(STRIP "${GYRO_LICENSE_TEXT}" GYRO_LICENSE_PARAGRAPH)
+# The licence's terms, without its title and copyright line, indented as a
+# paragraph of the copyright file.
+string(REGEX REPLACE "^.*\n(Permission is hereby granted)" "\\1" GYRO_LICENSE_PARAGRAPH "${GYRO_LICENSE_TEXT}")
+string(STRIP "${GYRO_LICENSE_PARAGRAPH}" GYRO_LICENSE_PARAGRAPH)
 string(REGEX REPLACE "\n\n" "\n.\n" GYRO_LICENSE_PARAGRAPH "${GYRO_LICENSE_PARAGRAPH}")
 string(REPLACE "\n" "\n " GYRO_LICENSE_PARAGRAPH " ${GYRO_LICENSE_PARAGRAPH}")
 configure_file(packaging/copyright.in ${GYRO_PACKAGING_DIR}/copyright @ONLY)
