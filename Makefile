@@ -56,12 +56,11 @@ install: deps
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
 # The Debian package, in $(DEB_BUILD): the programs in /usr/games, built
-# with Debian's hardening flags (and no compiler identification, which
-# Debian strips).
+# with Debian's hardening flags, all of them.
 DEB_BUILD ?= build-deb
 deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb: deb-deps
-	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS) -fno-ident" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=OFF -DGYRO_BENCHMARKS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DGYRO_DEBIAN_FILES=ON >/dev/null
