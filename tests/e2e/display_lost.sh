@@ -13,7 +13,7 @@ run_case() {
   start_program_watched ">$WORK/out 2>$WORK/err" "DISPLAY=$DISPLAY_NUMBER"
   wait_for_prompt "Detail (>1)"
   type_answers "${PLAIN_ANSWERS[@]}"
-  wait_for_shown_window
+  wait_for_window
   [ "$phase" = still ] && press Escape
   sleep 0.3
   if [ "$how" = stop-then-kill ]; then

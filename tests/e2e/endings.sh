@@ -22,7 +22,7 @@ run_case() {
   case $phase in
     drawing | still)
       type_answers "${PLAIN_ANSWERS[@]}"
-      wait_for_shown_window
+      wait_for_window
       [ "$phase" = still ] && press Escape
       ;;
     report)
@@ -67,7 +67,7 @@ run_case drawing HUP 129
 # restore, but the program must not linger.
 start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
 type_answers "${PLAIN_ANSWERS[@]}"
-wait_for_shown_window
+wait_for_window
 tmux -L "$TMUX_SOCKET" kill-server
 wait_for 10 program_gone || fail "the program lingered after its terminal went away"
 cases=$((cases + 1))

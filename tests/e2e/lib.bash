@@ -89,9 +89,14 @@ assert_terminal_restored() {
     fail "terminal modes changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
 }
 
-window_id() { x_client xdotool search --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1; }
-window_open() { [ -n "$(window_id)" ]; }
-wait_for_window() { wait_for 30 window_open || fail "no window"; }
+# The program's window, looked up anew at each call and only among the
+# shown ones: the SDL backend may first try its renderer out in a hidden
+# window of the same name, which comes and goes before the real one.
+window_id() {
+  x_client xdotool search --onlyvisible --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1
+}
+window_shown() { [ -n "$(window_id)" ]; }
+wait_for_window() { wait_for 30 window_shown || fail "no window shown"; }
 
 # The colour of one pixel of the window, as rrggbb.
 window_pixel() {
@@ -113,7 +118,7 @@ press_in_window() {
 PLAIN_ANSWERS=("3" "n" "" "" "3" "3" "40" "2" "0")
 
 type_answers() {
-  local prompt answer
+  local answer
   for answer in "$@"; do type_line "$answer"; done
 }
 
@@ -184,14 +189,6 @@ program_stopped() { [ "$(program_state)" = T ]; }
 program_gone() { case $(program_state) in "" | Z) return 0 ;; *) return 1 ;; esac; }
 alternate_screen_off() { [ "$(pane_flag alternate_on)" = 0 ]; }
 
-# The program's window once it is shown. A hidden window of the same name,
-# where the renderer is tried out, can come and go before it.
-shown_window_id() {
-  x_client xdotool search --onlyvisible --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1
-}
-window_shown() { [ -n "$(shown_window_id)" ]; }
-wait_for_shown_window() { wait_for 30 window_shown || fail "no window shown"; }
-
 # The window manager's close button, for the window (close_window.c).
 close_window() {
   if [ ! -x "$WORK/close_window" ]; then
@@ -199,7 +196,7 @@ close_window() {
     cc -o "$WORK/close_window" "$(dirname "${BASH_SOURCE[0]}")/close_window.c" $(pkg-config --cflags --libs x11) ||
       fail "cannot build close_window"
   fi
-  x_client "$WORK/close_window" "$(shown_window_id)" || fail "could not ask the window to close"
+  x_client "$WORK/close_window" "$(window_id)" || fail "could not ask the window to close"
 }
 
 # Against a build with the sanitizers: a report must not pass for the

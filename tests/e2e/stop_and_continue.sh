@@ -23,7 +23,7 @@ stop_and_continue "Detail (>1)"
 type_answers "${PLAIN_ANSWERS[@]:0:5}"
 stop_and_continue "Minimum number of arms"
 type_answers "${PLAIN_ANSWERS[@]:5}"
-wait_for_shown_window
+wait_for_window
 stop_and_continue "Background Color (Black is 0)"
 window_shown || fail "the window went away"
 press Escape Escape

@@ -55,7 +55,7 @@ wait_for_prompt "Angle offset (Y/N)"
 press -l 'é€'
 press C-@ n C-m C-j
 for answer in "" "" 1 1 7 7 0; do press -l "$answer"; press C-m C-j; done
-wait_for_shown_window
+wait_for_window
 press Escape Escape
 wait_for_end
 [ "$(status)" = 1 ] || fail "typed: exit status $(status)"

@@ -20,7 +20,7 @@ sleep 0.5
 press_in_window Escape
 sleep 0.3
 program_ended && fail "the first Esc ended the program"
-window_open || fail "the window closed after the first Esc"
+window_shown || fail "the window closed after the first Esc"
 press Escape
 wait_for_end
 [ "$(status)" = 1 ] || fail "exit status $(status)"

@@ -11,7 +11,7 @@ start_drawing() {
   start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
   wait_for_prompt "Detail (>1)"
   type_answers "${PLAIN_ANSWERS[@]}"
-  wait_for_shown_window
+  wait_for_window
 }
 
 # Keys typed in the window. $1: strict, or ending when the keys end the
@@ -19,7 +19,7 @@ start_drawing() {
 keys_in_window() {
   local mode=$1
   shift
-  local type=(xdotool mousemove --window "$(shown_window_id)" 20 20 sleep 0.1 key --delay 1 "$@")
+  local type=(xdotool mousemove --window "$(window_id)" 20 20 sleep 0.1 key --delay 1 "$@")
   if [ "$mode" = ending ]; then
     x_client "${type[@]}" 2>/dev/null || true
   else
