@@ -3,14 +3,15 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 file(GLOB GYRO_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
-add_executable(gyro_tests ${GYRO_TEST_SOURCES} tests/harness.cpp)
+add_executable(gyro_tests ${GYRO_TEST_SOURCES} tests/harness.cpp tests/picture_diff.cpp)
 target_link_libraries(gyro_tests PRIVATE gyro_core GTest::gtest GTest::gtest_main)
 target_include_directories(gyro_tests PRIVATE tests)
 gtest_discover_tests(gyro_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
 # The replay tool's tests: every tests/replay/*_test.cpp.
 file(GLOB GYRO_REPLAY_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/replay/*_test.cpp)
-add_executable(replay_tests ${GYRO_REPLAY_TEST_SOURCES} tests/replay/replay_support.cpp tests/harness.cpp)
+add_executable(replay_tests ${GYRO_REPLAY_TEST_SOURCES} tests/replay/replay_support.cpp tests/harness.cpp
+                            tests/picture_diff.cpp)
 target_link_libraries(replay_tests PRIVATE gyro_replay gyro_core PNG::PNG GIF::GIF GTest::gtest GTest::gtest_main)
 target_include_directories(replay_tests PRIVATE tests)
 gtest_discover_tests(replay_tests PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 30)

@@ -9,6 +9,7 @@
 #include "platform/run_time.h"
 #include "platform/standard_io.h"
 #include "platform/text_console.h"
+#include "picture_diff.h"
 
 namespace gyro {
 namespace {
@@ -194,9 +195,7 @@ TEST(SurfaceTest, OffSurfacePointsAreDroppedAndTheBackgroundRecolours) {
   for (const auto& [x, y] : {std::pair<i16, i16>{-1, 0}, {0, -1}, {640, 0}, {0, 480}, {-32768, -32768}}) {
     surface.put(x, y, 5);
   }
-  std::size_t lit = 0;
-  for (const auto c : surface.pixels()) lit += c != 0;
-  EXPECT_EQ(lit, 0u);
+  EXPECT_EQ(testing::lit_pixels(surface.pixels()), 0u) << testing::thumbnail(surface.pixels());
   surface.put(639, 479, 5);
   EXPECT_EQ(surface.at(639, 479), 5);
 

@@ -2,9 +2,8 @@
 // run's summary line after --passes N are the same, pixel for pixel.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "harness.h"
+#include "picture_diff.h"
 #include "replay_support.h"
 
 namespace gyro::replay::testing {
@@ -37,8 +36,7 @@ TEST_P(ProgramAndReplay, DrawTheSamePicture) {
       gyro::testing::run(gyro::testing::Script::piped(run.answers).escape_after(run.passes));
   ASSERT_EQ(program.result.status, 1) << program.err;
   const Surface& surface = program.surface;
-  ASSERT_GT(std::count_if(surface.pixels().begin(), surface.pixels().end(), [](auto c) { return c != 0; }), 100)
-      << "the run drew next to nothing";
+  ASSERT_GT(gyro::testing::lit_pixels(surface.pixels()), 100u) << "the run drew next to nothing";
 
   ScratchDirectory directory;
   const std::string png = directory.file("picture.png");
@@ -48,8 +46,9 @@ TEST_P(ProgramAndReplay, DrawTheSamePicture) {
   const IndexedImage image = read_png(png);
   ASSERT_EQ(image.width, Surface::width);
   ASSERT_EQ(image.height, Surface::height);
-  EXPECT_TRUE(std::equal(image.indices.begin(), image.indices.end(), surface.pixels().begin()))
-      << "summary line " << program.out;
+  ASSERT_EQ(image.indices.size(), surface.pixels().size());
+  const gyro::testing::Picture replayed{image.indices.data(), surface.pixels().size()};
+  EXPECT_TRUE(gyro::testing::same_picture(surface.pixels(), replayed)) << "summary line " << program.out;
   ASSERT_EQ(image.palette.size(), 16u);
   EXPECT_EQ(image.palette[0], surface.rgb(0)) << "entry 0 shows the background colour";
 }
