@@ -2,10 +2,9 @@
 // (319, 239), driven pass by pass.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "engine/arm_table.h"
 #include "engine/draw.h"
@@ -16,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/memory_backends.h"
 #include "platform/run_time.h"
+#include "picture_diff.h"
 
 namespace gyro {
 namespace {
@@ -32,6 +32,12 @@ class Chain : public ::testing::Test {
  protected:
   void SetUp() override {
     install_backends(memory.backends());
+    start_afresh();
+  }
+  void TearDown() override { release_backends(); }
+
+  // The reference surface, blank, and a one-arm plain picture at detail 1.
+  void start_afresh() {
     reset_program_state();
     graphics_surface().reset();
     picture.maxx = 639;
@@ -42,18 +48,13 @@ class Chain : public ::testing::Test {
     picture.ch = 'n';
     picture.detail = 1;
   }
-  void TearDown() override { release_backends(); }
 
-  // Arms with these radius divisors, as initialize_arrays leaves them.
+  // Arms with these radius divisors, as initialize_arrays leaves them, and
+  // the visit counter where drawing starts it.
   void arms_with_divisors(std::vector<i16> divisors) {
     picture.num_arms = static_cast<i16>(divisors.size());
     arms.num = as_unsigned(picture.num_arms);
-    for (std::size_t k = 0; k < divisors.size(); ++k) {
-      arms.rad_num[k] = divisors[k];
-      arms.radius[k] = div16(picture.maxx, divisors[k]);
-      arms.count[k] = mul16(arms.radius[k], picture.detail);
-      arms.count_num[k] = as_unsigned(arms.count[k]);
-    }
+    for (std::size_t k = 0; k < divisors.size(); ++k) set_up_arm(static_cast<int>(k), divisors[k]);
   }
 
   // Runs one pass and says which arm moved and where its end point went.
@@ -107,40 +108,45 @@ TEST_F(Chain, TwoArmsOfDivisorsFourAndEightAtDetailThree) {
   }
 }
 
-TEST_F(Chain, VisitCyclesOfThreeArms) {
-  struct Case {
-    char ch;
-    i16 offset;
-    int cycle;  // passes before the counter starts again
-  } cases[] = {{'n', 0, 28}, {'y', 2, 30}, {'y', 1, 29}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.ch << " offset " << c.offset);
-    SetUp();
-    picture.ch = c.ch;
-    picture.offset = c.offset;
-    arms_with_divisors({40, 40, 40});
-    const std::vector<int> moved = arms_moved(2 * c.cycle);
-    std::vector<int> first(moved.begin(), moved.begin() + c.cycle);
-    std::vector<int> second(moved.begin() + c.cycle, moved.end());
-    EXPECT_EQ(first, second);
-    int per_arm[3] = {};
-    for (const int arm : first) ++per_arm[arm];
-    if (c.ch == 'n') {
-      EXPECT_EQ(per_arm[0], 10);
-      EXPECT_EQ(per_arm[1], 9);
-      EXPECT_EQ(per_arm[2], 9);
-      EXPECT_EQ(moved[27], 0);
-      EXPECT_EQ(moved[28], 0) << "arm 0 moves twice where the cycle starts again";
-    } else if (c.offset == 2) {
-      EXPECT_EQ(per_arm[0], 10);
-      EXPECT_EQ(per_arm[1], 10);
-      EXPECT_EQ(per_arm[2], 10);
-      for (std::size_t p = 1; p < moved.size(); ++p) EXPECT_NE(moved[p], moved[p - 1]);
-    } else {
-      EXPECT_EQ(per_arm[2], 9);
-    }
+// Three arms of one divisor: which arm each pass moves, over two cycles.
+struct VisitCycle {
+  char ch;
+  i16 offset;
+  int cycle;                // passes before the counter starts again
+  std::array<int, 3> per_arm;  // moves of each arm in one cycle
+  // Where an arm moves twice in a row: the second pass, and the arm.
+  std::vector<std::pair<int, int>> repeats;
+};
+
+void PrintTo(const VisitCycle& c, std::ostream* os) { *os << c.ch << " offset " << c.offset; }
+
+class VisitCycles : public Chain, public ::testing::WithParamInterface<VisitCycle> {};
+
+TEST_P(VisitCycles, OfThreeArms) {
+  const VisitCycle& c = GetParam();
+  picture.ch = c.ch;
+  picture.offset = c.offset;
+  arms_with_divisors({40, 40, 40});
+  const std::vector<int> moved = arms_moved(2 * c.cycle);
+  const std::vector<int> first(moved.begin(), moved.begin() + c.cycle);
+  const std::vector<int> second(moved.begin() + c.cycle, moved.end());
+  EXPECT_EQ(first, second);
+  std::array<int, 3> per_arm{};
+  for (const int arm : first) ++per_arm[static_cast<std::size_t>(arm)];
+  EXPECT_EQ(per_arm, c.per_arm);
+  std::vector<std::pair<int, int>> repeats;
+  for (std::size_t p = 1; p < moved.size(); ++p) {
+    if (moved[p] == moved[p - 1]) repeats.emplace_back(static_cast<int>(p), moved[p]);
   }
+  EXPECT_EQ(repeats, c.repeats);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chain, VisitCycles,
+                         ::testing::Values(
+                             // Arm 0 moves twice where the cycle starts again.
+                             VisitCycle{'n', 0, 28, {10, 9, 9}, {{28, 0}}},
+                             VisitCycle{'y', 2, 30, {10, 10, 10}, {}},
+                             VisitCycle{'y', 1, 29, {10, 10, 9}, {}}));
 
 TEST_F(Chain, AnOffsetOfMinusNineTimesTheArmsMovesOnlyArmZero) {
   picture.ch = 'Y';
@@ -174,12 +180,15 @@ TEST_F(Chain, AStepCounterIsSetBackAbove65000) {
 }
 
 TEST_F(Chain, ColoursOfFortyArms) {
-  for (const i16 bkcolor : {0, 15}) {
-    for (i16 arm = 0; arm < 40; ++arm) {
-      i16 expected = arm == 0 ? 1 : arm <= 14 ? arm : arm == 15 ? 15 : arm <= 29 ? arm - 15 : arm == 30 ? 15 : arm - 30;
-      if (bkcolor == 15 && expected == 15) expected = 14;
-      EXPECT_EQ(arm_color(arm, 15, bkcolor), expected) << "arm " << arm << " on " << bkcolor;
-    }
+  // Arm k on maximum colour 15: colours 1 to 15 in turn, with 15 taking the
+  // place of 0; on background 15, 14 takes the place of 15.
+  const i16 on_black[40] = {1, 1, 2, 3, 4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 1, 2, 3, 4,
+                            5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1,  2,  3,  4,  5,  6, 7, 8, 9};
+  const i16 on_white[40] = {1, 1, 2, 3, 4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 14, 1, 2, 3, 4,
+                            5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 14, 1,  2,  3,  4,  5,  6, 7, 8, 9};
+  for (i16 arm = 0; arm < 40; ++arm) {
+    EXPECT_EQ(arm_color(arm, 15, 0), on_black[arm]) << "arm " << arm << " on 0";
+    EXPECT_EQ(arm_color(arm, 15, 15), on_white[arm]) << "arm " << arm << " on 15";
   }
   EXPECT_EQ(arm_color(3, 3, 3), 2);
   EXPECT_EQ(arm_color(7, 3, 0), 1);
@@ -227,11 +236,21 @@ TEST_F(Chain, AnArmWithPeriodZeroStaysOnItsPivot) {
 }
 
 TEST_F(Chain, TheTableDrawsOneDivisorPerArmWithinTheSpread) {
+  // Seed 1234: the maximum radius plus a remainder of the spread, arm 0 first.
   struct Case {
     i16 minradius, maxradius, lowest, highest;
-  } cases[] = {{40, 2, 2, 40}, {2, 40, 40, 76}, {7, 7, 7, 7}, {900, 640, 640, 900}};
+    std::array<i16, 30> divisors;
+  } cases[] = {
+      {40, 2, 2, 40, {32, 2, 4, 32, 19, 34, 16, 25, 10, 36, 33, 35, 4, 11, 19,
+                      6, 30, 2, 15, 26, 14, 16, 23, 39, 37, 10, 40, 22, 5, 29}},
+      {2, 40, 40, 76, {64, 54, 60, 48, 61, 75, 70, 58, 61, 66, 55, 73, 62, 40, 41,
+                       70, 43, 42, 64, 67, 72, 63, 64, 69, 68, 51, 55, 69, 59, 66}},
+      {7, 7, 7, 7, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}},
+      {900, 640, 640, 900, {691, 802, 714, 775, 762, 867, 840, 717, 714, 761, 770, 748, 753, 841, 819,
+                            827, 746, 784, 881, 826, 655, 735, 640, 674, 645, 843, 843, 819, 691, 862}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.minradius << " " << c.maxradius);
+    SCOPED_TRACE(::testing::Message() << c.minradius << " " << c.maxradius);
     reset_program_state();
     picture.maxx = 639;
     picture.detail = 1;
@@ -240,10 +259,8 @@ TEST_F(Chain, TheTableDrawsOneDivisorPerArmWithinTheSpread) {
     picture.maxradius = c.maxradius;
     srand(1234);
     initialize_arrays();
-    srand(1234);
     for (int k = 0; k < 30; ++k) {
-      const i16 spread = radius_spread(c.minradius, c.maxradius);
-      EXPECT_EQ(arms.rad_num[k], add16(rem16(rand(), spread), c.maxradius));
+      EXPECT_EQ(arms.rad_num[k], c.divisors[static_cast<std::size_t>(k)]) << "arm " << k;
       EXPECT_GE(arms.rad_num[k], c.lowest);
       EXPECT_LE(arms.rad_num[k], c.highest);
       EXPECT_EQ(arms.radius[k], 639 / arms.rad_num[k]);
@@ -269,12 +286,6 @@ TEST(RadiusAnswers, ThoseThatCouldDivideByZeroAreKnown) {
   }
 }
 
-}  // namespace
-}  // namespace gyro
-
-namespace gyro {
-namespace {
-
 // draw_passes carries the arm choice and each arm's step from pass to pass;
 // draw_pass works them out anew by division. Both must leave the same table
 // and picture, across the guards and the wrapped periods too.
@@ -299,7 +310,7 @@ TEST_F(Chain, CarriedRemaindersAgreeWithDivisionAcrossGuardsAndWraps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto start = [&] {
-      SetUp();
+      start_afresh();
       picture.ch = c.ch;
       picture.offset = c.offset;
       picture.detail = c.detail;
@@ -319,7 +330,7 @@ TEST_F(Chain, CarriedRemaindersAgreeWithDivisionAcrossGuardsAndWraps) {
     EXPECT_EQ(arms.n, one_by_one.n);
     EXPECT_EQ(arms.x, one_by_one.x);
     EXPECT_EQ(arms.y, one_by_one.y);
-    EXPECT_TRUE(graphics_surface().pixels() == picture_one_by_one);
+    EXPECT_TRUE(testing::same_picture(picture_one_by_one, graphics_surface().pixels()));
   }
 }
 

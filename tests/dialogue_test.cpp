@@ -41,27 +41,28 @@ std::vector<std::string> with_banner(std::vector<std::string> rows) {
   return rows;
 }
 
-TEST(Dialogue, TypedAnswersGoldenScreen) {
-  const Outcome o = run(Script::typed_in("3\nn\n\n\n40\n1\n40\n"));
-  EXPECT_EQ(screen_text(o.screen), golden(with_banner({
-                                       "",
-                                       "Detail (>1) 3",
-                                       "Angle offset (Y/N) n",
-                                       "",
-                                       "Xorigin (maxx/n) ",
-                                       "Yorigin (maxy/n) ",
-                                       "",
-                                       "Maximum number of arms (<40)40",
-                                       "Minimum number of arms 1",
-                                       "",
-                                       "Minimum radius (maxx/n e.g. n=40, 80, 120) 40",
-                                       "Maximum radius (maxx/n e.g. n=2, 3, 4) ",
-                                   })))
-      << o.screen.dump();
-  EXPECT_EQ(o.screen.cursor_row(), 16);
-  EXPECT_EQ(o.screen.cursor_column(), 39);
-  for (int r = 0; r < 17; ++r) {
-    for (int c = 0; c < 80; ++c) {
+// Input that ends early leaves the screen as it stood; up to then every
+// character is written in white.
+struct GoldenScreen {
+  const char* name;
+  Script script;
+  std::vector<std::string> rows;  // below the banner
+  int cursor_row;
+  int cursor_column;
+};
+
+void PrintTo(const GoldenScreen& golden_screen, std::ostream* os) { *os << golden_screen.name; }
+
+class GoldenScreens : public ::testing::TestWithParam<GoldenScreen> {};
+
+TEST_P(GoldenScreens, ShowTheDialogueAsItStands) {
+  const GoldenScreen& expected = GetParam();
+  const Outcome o = run(expected.script);
+  EXPECT_EQ(screen_text(o.screen), golden(with_banner(expected.rows))) << o.screen.dump();
+  EXPECT_EQ(o.screen.cursor_row(), expected.cursor_row);
+  EXPECT_EQ(o.screen.cursor_column(), expected.cursor_column);
+  for (int r = 0; r < TextScreen::rows; ++r) {
+    for (int c = 0; c < TextScreen::columns; ++c) {
       if (o.screen.at(r, c).ch != ' ') {
         ASSERT_EQ(o.screen.at(r, c).color, 15) << r << "," << c;
       }
@@ -69,19 +70,42 @@ TEST(Dialogue, TypedAnswersGoldenScreen) {
   }
 }
 
-TEST(Dialogue, SeveralAnswersOnOneLineGoldenScreen) {
-  const Outcome o = run(Script::piped("3 y -4 5 6 40 1 40"));
-  EXPECT_EQ(screen_text(o.screen), golden(with_banner({
-                                       "",
-                                       "Angle offset (Y/N) Offset ",
-                                       "                          Xorigin (maxx/n) Yorigin (maxy/n) ",
-                                       "                                                            Maximum number of ar",
-                                       "ms (<40)Minimum number of arms ",
-                                       "                               Minimum radius (maxx/n e.g. n=40, 80, 120) Maximu",
-                                       "m radius (maxx/n e.g. n=2, 3, 4) ",
-                                   })))
-      << o.screen.dump();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Dialogue, GoldenScreens,
+    ::testing::Values(
+        GoldenScreen{"TypedAnswers",
+                     Script::typed_in("3\nn\n\n\n40\n1\n40\n"),
+                     {
+                         "",
+                         "Detail (>1) 3",
+                         "Angle offset (Y/N) n",
+                         "",
+                         "Xorigin (maxx/n) ",
+                         "Yorigin (maxy/n) ",
+                         "",
+                         "Maximum number of arms (<40)40",
+                         "Minimum number of arms 1",
+                         "",
+                         "Minimum radius (maxx/n e.g. n=40, 80, 120) 40",
+                         "Maximum radius (maxx/n e.g. n=2, 3, 4) ",
+                     },
+                     16,
+                     39},
+        GoldenScreen{
+            "SeveralAnswersOnOneLine",
+            Script::piped("3 y -4 5 6 40 1 40"),
+            {
+                "",
+                "Angle offset (Y/N) Offset ",
+                "                          Xorigin (maxx/n) Yorigin (maxy/n) ",
+                "                                                            Maximum number of ar",
+                "ms (<40)Minimum number of arms ",
+                "                               Minimum radius (maxx/n e.g. n=40, 80, 120) Maximu",
+                "m radius (maxx/n e.g. n=2, 3, 4) ",
+            },
+            11,
+            33}),
+    [](const auto& info) { return std::string{info.param.name}; });
 
 int times_shown(const Outcome& o, const std::string& row_and_cursor) {
   return static_cast<int>(std::count(o.shown.begin(), o.shown.end(), row_and_cursor));
@@ -159,14 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"crlf_line_ends", "1\r\nn\r\n\r\n\r\n1\r\n1\r\n7\r\n7\r\n0\r\n", "1 n 2 2 1 7 0\n"}),
     [](const auto& info) { return std::string{info.param.name}; });
 
+// Arms between 3 and 40: the seed is the clock's low sixteen bits.
 TEST(Dialogue, TheNumberOfArmsIsTheFirstRandomDraw) {
-  for (const std::int64_t seconds : {0LL, 12345LL, 65536LL + 12345LL}) {
+  const struct {
+    std::int64_t seconds;
+    const char* arms;
+  } cases[] = {{0, "3"}, {12345, "28"}, {65536 + 12345, "28"}};
+  for (const auto& c : cases) {
     Script script = Script::piped("1\nn\n2\n2\n40\n3\n7\n7\n0\n").escape_after(2);
-    script.clock_seconds = seconds;
-    RandomGenerator generator{static_cast<std::uint32_t>(seconds & 0xFFFF)};
-    const int num_arms = generator.next() % 38 + 3;
+    script.clock_seconds = c.seconds;
     const Outcome o = run(script);
-    EXPECT_EQ(o.out.substr(0, o.out.find(' ', 8)), "1 n 2 2 " + std::to_string(num_arms)) << seconds;
+    EXPECT_EQ(o.out.substr(0, o.out.find(' ', 8)), std::string{"1 n 2 2 "} + c.arms) << c.seconds;
   }
 }
 

@@ -4,36 +4,25 @@
 
 #include "control/dialogue.h"
 #include "harness.h"
-#include "platform/run_time.h"
+#include "picture_diff.h"
 
 namespace gyro::testing {
 namespace {
 
 const char* const plain_run = "3\nn\n2\n2\n3\n3\n40\n2\n0\n";
+const char* const one_arm_run = "1\nn\n2\n2\n1\n1\n2\n2\n0\n";
 
 TEST(Program, RunsToTheSummaryLineAndEndsWithStatusOne) {
   const Outcome o = run(Script::piped(plain_run).escape_after(10));
   EXPECT_EQ(o.result.status, 1);
   EXPECT_EQ(o.err, "");
   // Seed 0: the first draw picks the number of arms, the next three the
-  // divisors 2 + r % 39.
-  RandomGenerator generator{0};
-  generator.next();
-  std::string expected = "3 n 2 2 3 ";
-  for (int k = 0; k < 3; ++k) expected += std::to_string(generator.next() % 39 + 2) + " ";
-  EXPECT_EQ(o.out, expected + "0\n");
+  // divisors between 2 and 40.
+  EXPECT_EQ(o.out, "3 n 2 2 3 36 15 25 0\n");
   EXPECT_EQ(o.display_closes, 1u);
   EXPECT_EQ(o.terminal_restores, 1u);
   EXPECT_EQ(o.screen.row_text(0), std::string(80, ' ')) << "the text screen is cleared before the line";
 }
-
-}  // namespace
-}  // namespace gyro::testing
-
-namespace gyro::testing {
-namespace {
-
-const char* const one_arm_run = "1\nn\n2\n2\n1\n1\n2\n2\n0\n";
 
 TEST(Program, FailedGraphicsStartUpWritesTheReportAndWaitsForOneKey) {
   Script script = Script::piped(plain_run);
@@ -58,7 +47,8 @@ TEST(Program, TheFinalWaitHoldsThePictureUntilASecondEsc) {
   EXPECT_EQ(o.out, "1 n 2 2 1 2 0\n");
 
   const Outcome drawn = run(Script::piped(one_arm_run).escape_after(50));
-  EXPECT_EQ(surface_hash(o.surface), surface_hash(drawn.surface)) << "nothing is drawn while waiting";
+  EXPECT_TRUE(same_picture(drawn.surface.pixels(), o.surface.pixels())) << "nothing is drawn while waiting";
+  EXPECT_EQ(o.surface.background(), drawn.surface.background());
 }
 
 TEST(Program, TwoQuickEscPressesEndThePictureAtOnce) {
@@ -88,9 +78,7 @@ TEST(Program, NegativeOrLargeOriginDivisorsStillDraw) {
   const Outcome negative = run(Script::piped("1\nn\n-2\n2\n1\n1\n2\n2\n0\n").escape_after(400));
   EXPECT_EQ(negative.out, "1 n -2 2 1 2 0\n");
   // Centre (-319, 239): a circle of radius 319 just touches x = 0.
-  std::size_t lit = 0;
-  for (const auto c : negative.surface.pixels()) lit += c != 0;
-  EXPECT_LE(lit, 3u);
+  EXPECT_LE(lit_pixels(negative.surface.pixels()), 3u) << thumbnail(negative.surface.pixels());
 
   const Outcome edge = run(Script::piped("1\nn\n1000\n1000\n1\n1\n2\n2\n0\n").escape_after(400));
   EXPECT_EQ(edge.surface.at(318, 0), 1) << "centre (0, 0): a full turn ends at (318, 0)";
@@ -119,12 +107,12 @@ TEST(Program, AFixedSeedAndAnswersDrawAKnownPicture) {
     offset.clock_seconds = 1234567;
     const Outcome p = run(plain);
     EXPECT_EQ(p.out, "2 n 2 2 8 32 40 3 32 38 34 30 36 0\n");
-    EXPECT_EQ(surface_hash(p.surface), c.plain) << std::hex << "plain mode after " << std::dec << c.passes
-                                                 << " passes: 0x" << std::hex << surface_hash(p.surface);
+    EXPECT_EQ(surface_hash(p.surface), c.plain) << "plain mode: 0x" << std::hex << surface_hash(p.surface) << ", "
+                                                 << describe_picture(c.passes, p.surface.pixels());
     const Outcome o = run(offset);
     EXPECT_EQ(o.out, "2 y -7 3 2 8 32 40 3 32 38 34 30 36 15\n");
-    EXPECT_EQ(surface_hash(o.surface), c.offset) << "offset mode after " << std::dec << c.passes
-                                                  << " passes: 0x" << std::hex << surface_hash(o.surface);
+    EXPECT_EQ(surface_hash(o.surface), c.offset) << "offset mode: 0x" << std::hex << surface_hash(o.surface) << ", "
+                                                  << describe_picture(c.passes, o.surface.pixels());
   }
 }
 
