@@ -51,22 +51,50 @@ TEST(Program, TheFinalWaitHoldsThePictureUntilASecondEsc) {
   EXPECT_EQ(o.surface.background(), drawn.surface.background());
 }
 
-TEST(Program, TwoQuickEscPressesEndThePictureAtOnce) {
+// Ways a drawing ends, each with the summary line.
+struct Ending {
+  const char* name;
+  Script script;
+  unsigned polls;
+  const char* out;
+  int status;
+  unsigned display_closes;
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
+Script two_quick_esc_presses() {
   Script script = Script::piped(one_arm_run);
   script.keys = {{20, {ESC, ESC}}};
-  const Outcome o = run(script);
-  EXPECT_EQ(o.polls, 21u);
-  EXPECT_EQ(o.result.status, 1);
+  return script;
 }
 
-TEST(Program, ClosingTheWindowEndsDrawingAndTheWaitWithTheSummaryLine) {
+Script window_closed_at_pump(unsigned pump) {
   Script script = Script::piped(one_arm_run);
-  script.close_window_at_pump = 30;
-  const Outcome o = run(script);
-  EXPECT_EQ(o.out, "1 n 2 2 1 2 0\n");
-  EXPECT_EQ(o.result.status, 1);
-  EXPECT_EQ(o.display_closes, 1u);
+  script.close_window_at_pump = pump;
+  return script;
 }
+
+class Endings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(Endings, WriteTheSummaryLineAndCloseTheWindow) {
+  const Ending& expected = GetParam();
+  const Outcome o = run(expected.script);
+  EXPECT_EQ(o.polls, expected.polls);
+  EXPECT_EQ(o.out, expected.out);
+  EXPECT_EQ(o.result.status, expected.status);
+  EXPECT_EQ(o.display_closes, expected.display_closes);
+  EXPECT_EQ(o.terminal_restores, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Endings,
+    ::testing::Values(
+        // The second Esc ends the final wait at once.
+        Ending{"TwoQuickEscPresses", two_quick_esc_presses(), 21, "1 n 2 2 1 2 0\n", 1, 1},
+        // While drawing: the close ends both the drawing and the final wait.
+        Ending{"ClosingTheWindow", window_closed_at_pump(30), 31, "1 n 2 2 1 2 0\n", 1, 1}),
+    [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(Program, TheBackgroundColourIsSetBeforeDrawing) {
   const Outcome o = run(Script::piped("1\nn\n2\n2\n1\n1\n2\n2\n9\n").escape_after(5));

@@ -251,52 +251,68 @@ class SignallingTerminal final : public Terminal {
   unsigned keys_ = 0;
 };
 
-TEST(Signals, AnEndingSignalEndsTheRunRestoredAndDrawingWritesTheLine) {
-  struct Case {
-    const char* when;
-    int signal_number;
-    unsigned at_poll;
-    unsigned at_key;
-    // The status of the run, before the process ends by the signal.
-    int status;
-    const char* out;
-  } cases[] = {
-      {"typing an answer", SIGINT, 0, 3, 128 + SIGINT, ""},
-      {"drawing", SIGTERM, 50, 0, 1, "1 n 2 2 1 2 0\n"},
-      {"the final wait", SIGHUP, 60, 0, 1, "1 n 2 2 1 2 0\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.when);
-    auto memory = std::make_unique<MemoryBackends>();
-    memory->terminal.type("1\nn\n2\n2\n1\n1\n2\n2\n0\n");
-    memory->streams.input_terminal = true;
-    memory->terminal.keys_at_poll = {{55, {ESC}}};  // the final wait starts at 55
-    SignallingTerminal terminal{memory->terminal, c.signal_number, c.at_poll, c.at_key};
-    Backends backends = memory->backends();
-    backends.terminal = &terminal;
-    const RunResult result = run_program(backends);
-    EXPECT_EQ(result.signal, c.signal_number);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(memory->streams.output, c.out);
-    EXPECT_EQ(memory->terminal.restores, 1u);
-  }
+struct SignalCase {
+  const char* when;
+  int signal_number;
+  unsigned at_poll;
+  unsigned at_key;
+  // The status of the run, before the process ends by the signal.
+  int status;
+  const char* out;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.when; }
+
+class Signals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Signals, AnEndingSignalEndsTheRunRestoredAndDrawingWritesTheLine) {
+  const SignalCase& c = GetParam();
+  auto memory = std::make_unique<MemoryBackends>();
+  memory->terminal.type("1\nn\n2\n2\n1\n1\n2\n2\n0\n");
+  memory->streams.input_terminal = true;
+  memory->terminal.keys_at_poll = {{55, {ESC}}};  // the final wait starts at 55
+  SignallingTerminal terminal{memory->terminal, c.signal_number, c.at_poll, c.at_key};
+  Backends backends = memory->backends();
+  backends.terminal = &terminal;
+  const RunResult result = run_program(backends);
+  EXPECT_EQ(result.signal, c.signal_number);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(memory->streams.output, c.out);
+  EXPECT_EQ(memory->terminal.restores, 1u);
 }
 
-TEST(Display, ADisplayThatGoesAwayEndsTheRunWithItsMessageAndTheLine) {
-  // Gone at the 30th pump while drawing, and at the 60th while the picture
-  // is held (the first Esc came at 50).
-  for (const unsigned pump : {30u, 60u}) {
-    auto memory = std::make_unique<MemoryBackends>();
-    memory->streams.input = "1\nn\n2\n2\n1\n1\n2\n2\n0\n";
-    memory->terminal.keys_at_poll = {{50, {ESC}}};
-    memory->display.lose_at_pump = pump;
-    const RunResult result = run_program(memory->backends());
-    EXPECT_EQ(result.status, 1) << pump;
-    EXPECT_EQ(memory->streams.output, "1 n 2 2 1 2 0\n") << pump;
-    EXPECT_EQ(memory->streams.error, std::string{display_lost_message} + "\n") << pump;
-    EXPECT_EQ(memory->terminal.restores, 1u);
-  }
+INSTANTIATE_TEST_SUITE_P(Endings, Signals,
+                         ::testing::Values(SignalCase{"TypingAnAnswer", SIGINT, 0, 3, 128 + SIGINT, ""},
+                                           SignalCase{"Drawing", SIGTERM, 50, 0, 1, "1 n 2 2 1 2 0\n"},
+                                           SignalCase{"TheFinalWait", SIGHUP, 60, 0, 1, "1 n 2 2 1 2 0\n"}),
+                         [](const auto& info) { return std::string{info.param.when}; });
+
+struct LostDisplay {
+  const char* when;
+  unsigned pump;
+};
+
+void PrintTo(const LostDisplay& c, std::ostream* os) { *os << c.when; }
+
+class DisplayLost : public ::testing::TestWithParam<LostDisplay> {};
+
+TEST_P(DisplayLost, EndsTheRunWithItsMessageAndTheLine) {
+  auto memory = std::make_unique<MemoryBackends>();
+  memory->streams.input = "1\nn\n2\n2\n1\n1\n2\n2\n0\n";
+  memory->terminal.keys_at_poll = {{50, {ESC}}};
+  memory->display.lose_at_pump = GetParam().pump;
+  const RunResult result = run_program(memory->backends());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(memory->streams.output, "1 n 2 2 1 2 0\n");
+  EXPECT_EQ(memory->streams.error, std::string{display_lost_message} + "\n");
+  EXPECT_EQ(memory->terminal.restores, 1u);
 }
+
+// The first Esc comes at 50: the 30th pump is while drawing, the 60th while
+// the picture is held.
+INSTANTIATE_TEST_SUITE_P(Endings, DisplayLost,
+                         ::testing::Values(LostDisplay{"WhileDrawing", 30}, LostDisplay{"WhileHeld", 60}),
+                         [](const auto& info) { return std::string{info.param.when}; });
 
 TEST(TextScreenChanges, APromptWrittenOverItselfIsNoChange) {
   TextScreen screen;
