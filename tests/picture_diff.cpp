@@ -75,6 +75,16 @@ std::string thumbnail(Picture picture) {
                                        << where;
 }
 
+::testing::AssertionResult same_picture(const std::vector<std::uint8_t>& expected,
+                                        const std::vector<std::uint8_t>& actual) {
+  constexpr std::size_t whole = Picture::extent;
+  if (expected.size() != whole || actual.size() != whole) {
+    return ::testing::AssertionFailure() << "pictures of " << expected.size() << " and " << actual.size()
+                                         << " pixels, not " << whole;
+  }
+  return same_picture(Picture{expected.data(), whole}, Picture{actual.data(), whole});
+}
+
 std::string describe_picture(unsigned passes, Picture picture) {
   std::ostringstream text;
   text << "the picture after " << passes << " passes, " << lit_pixels(picture) << " pixels lit (" << cell_width

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ std::string thumbnail(Picture picture);
 // pixels, the first few with coordinates and both colours, and a 64 x 24
 // map with 'X' where some pixel differs.
 ::testing::AssertionResult same_picture(Picture expected, Picture actual);
+// The same for pictures read back from files: first their sizes must agree.
+::testing::AssertionResult same_picture(const std::vector<std::uint8_t>& expected,
+                                        const std::vector<std::uint8_t>& actual);
 
 // For a picture known only by its hash: the passes drawn, how many pixels
 // are lit and its thumbnail.

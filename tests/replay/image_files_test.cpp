@@ -8,6 +8,7 @@
 #include "platform/memory_backends.h"
 #include "platform/surface.h"
 #include "replay/output_file.h"
+#include "picture_diff.h"
 #include "replay_support.h"
 
 namespace gyro::replay::testing {
@@ -64,7 +65,9 @@ TEST(Gif, HasTheFramesAskedForEachThePictureAtItsPass) {
   ASSERT_EQ(animation.palette.size(), 16u);
   EXPECT_EQ(animation.palette[0], standard_palette[5]);
   for (unsigned j = 1; j <= 4; ++j) {
-    EXPECT_EQ(animation.frames[j - 1].indices, render_png(three_arms_on_magenta, 30000 * j / 4, directory).indices)
+    EXPECT_TRUE(
+        gyro::testing::same_picture(render_png(three_arms_on_magenta, 30000 * j / 4, directory).indices,
+                                    animation.frames[j - 1].indices))
         << "frame " << j;
   }
 }
@@ -77,8 +80,10 @@ TEST(Gif, WithoutPassesSpacesItsFramesOverThePassesUntilThePictureStopsChanging)
   EXPECT_EQ(run.err, "gyroglyphicon-render: line 1: the picture stopped changing after 65540 passes\n");
   const Animation animation = read_gif(gif);
   ASSERT_EQ(animation.frames.size(), 2u);
-  EXPECT_EQ(animation.frames[0].indices, render_png("1 n 2 2 1 2 0", 32770, directory).indices);
-  EXPECT_EQ(animation.frames[1].indices, render_png("1 n 2 2 1 2 0", 65540, directory).indices);
+  EXPECT_TRUE(gyro::testing::same_picture(render_png("1 n 2 2 1 2 0", 32770, directory).indices,
+                                          animation.frames[0].indices));
+  EXPECT_TRUE(gyro::testing::same_picture(render_png("1 n 2 2 1 2 0", 65540, directory).indices,
+                                          animation.frames[1].indices));
 }
 
 TEST(OutputFile, ABadLineLeavesAnExistingFileUntouched) {

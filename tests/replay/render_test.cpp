@@ -13,6 +13,7 @@
 #include "platform/installed_backends.h"
 #include "platform/memory_backends.h"
 #include "replay/progress.h"
+#include "picture_diff.h"
 #include "replay_support.h"
 
 namespace gyro::replay::testing {
@@ -64,7 +65,7 @@ TEST_F(OnTheEngine, ADrawingEndsOnceThePictureStopsChangingAndShowsItsLastChange
   again.draw_to(settling.passes - check_interval(line));
   EXPECT_NE(graphics_surface().pixels(), settled_picture->pixels()) << "still changing one check before";
   again.draw_to(settling.passes);
-  EXPECT_EQ(graphics_surface().pixels(), settled_picture->pixels());
+  EXPECT_TRUE(gyro::testing::same_picture(settled_picture->pixels(), graphics_surface().pixels()));
 }
 
 TEST(Tool, WithoutPassesSaysAfterHowManyThePictureStoppedChanging) {
@@ -73,7 +74,8 @@ TEST(Tool, WithoutPassesSaysAfterHowManyThePictureStoppedChanging) {
   EXPECT_EQ(settled.result.status, 0);
   EXPECT_EQ(settled.err, "gyroglyphicon-render: line 1: the picture stopped changing after 65540 passes\n");
   ASSERT_EQ(run_render({"--passes", "65540", "-o", directory.file("told.png"), "1 n 2 2 1 2 0"}).result.status, 0);
-  EXPECT_EQ(read_png(directory.file("settled.png")).indices, read_png(directory.file("told.png")).indices);
+  EXPECT_TRUE(gyro::testing::same_picture(read_png(directory.file("settled.png")).indices,
+                                          read_png(directory.file("told.png")).indices));
 }
 
 TEST(Tool, InTheWindowHoldsThePictureUntilTheWindowCloses) {
