@@ -36,7 +36,7 @@ class Chain : public ::testing::Test {
   }
   void TearDown() override { release_backends(); }
 
-  // The reference surface, blank, and a one-arm plain picture at detail 1.
+  // A blank 640 x 480 surface, centre (319, 239), plain mode at detail 1.
   void start_afresh() {
     reset_program_state();
     graphics_surface().reset();
@@ -112,7 +112,7 @@ TEST_F(Chain, TwoArmsOfDivisorsFourAndEightAtDetailThree) {
 struct VisitCycle {
   char ch;
   i16 offset;
-  int cycle;                // passes before the counter starts again
+  int cycle;                   // passes before the counter starts again
   std::array<int, 3> per_arm;  // moves of each arm in one cycle
   // Where an arm moves twice in a row: the second pass, and the arm.
   std::vector<std::pair<int, int>> repeats;
