@@ -9,7 +9,7 @@ start_xvfb
 start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
 wait_for_prompt "Detail (>1)"
 type_answers "${PLAIN_ANSWERS[@]}"
-wait_for_shown_window
+wait_for_window
 press Escape Escape
 wait_for_end
 [ "$(status)" = 1 ] || fail "exit status $(status)"
