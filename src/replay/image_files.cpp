@@ -71,12 +71,12 @@ std::string gif_error_text(int code) {
 
 }  // namespace
 
-bool write_png(int descriptor, const Surface& surface, int scale, std::string& error) {
+Status write_png(int descriptor, const Surface& surface, int scale) {
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
-    error = std::strerror(errno);
+    const int error = errno;
     close(descriptor);
-    return false;
+    return Failure{std::strerror(error)};
   }
   std::string png_message;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &png_message, keep_png_error, ignore_png_warning);
@@ -93,22 +93,17 @@ bool write_png(int descriptor, const Surface& surface, int scale, std::string& e
   const bool flushed = std::fflush(file) == 0;
   const int flush_error = errno;
   const bool closed = std::fclose(file) == 0;
-  if (!written) {
-    error = "libpng: " + (png_message.empty() ? std::string{"out of memory"} : png_message);
-  } else if (!flushed || !closed) {
-    error = std::strerror(flushed ? errno : flush_error);
-  }
-  return written && flushed && closed;
+  if (!written) return Failure{"libpng: " + (png_message.empty() ? std::string{"out of memory"} : png_message)};
+  if (!flushed || !closed) return Failure{std::strerror(flushed ? errno : flush_error)};
+  return done();
 }
 
-std::unique_ptr<GifAnimation> GifAnimation::open(int descriptor, const Surface& surface, int scale,
-                                                 std::string& error) {
+Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const Surface& surface, int scale) {
   int code = 0;
   GifFileType* gif = EGifOpenFileHandle(descriptor, &code);
   if (gif == nullptr) {
-    error = gif_error_text(code);
     close(descriptor);
-    return nullptr;
+    return Failure{gif_error_text(code)};
   }
   std::unique_ptr<GifAnimation> animation{new GifAnimation{gif, scale}};
   GifColorType colours[colour_count];
@@ -122,10 +117,7 @@ std::unique_ptr<GifAnimation> GifAnimation::open(int descriptor, const Surface& 
   const bool described =
       map != nullptr && EGifPutScreenDesc(gif, Surface::width * scale, Surface::height * scale, 4, 0, map) == GIF_OK;
   GifFreeMapObject(map);
-  if (!described) {
-    error = gif_error_text(gif->Error);
-    return nullptr;
-  }
+  if (!described) return Failure{gif_error_text(gif->Error)};
   return animation;
 }
 
@@ -133,7 +125,7 @@ GifAnimation::~GifAnimation() {
   if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
 }
 
-bool GifAnimation::add_frame(const Surface& surface, bool last, std::string& error) {
+Status GifAnimation::add_frame(const Surface& surface, bool last) {
   int left = Surface::width, top = Surface::height, right = 0, bottom = 0;
   for (int y = 0; y < Surface::height; ++y) {
     for (int x = 0; x < Surface::width; ++x) {
@@ -148,9 +140,8 @@ bool GifAnimation::add_frame(const Surface& surface, bool last, std::string& err
   if (right == 0) left = top = 0, right = bottom = 1;
   first_ = false;
   std::copy(surface.pixels().begin(), surface.pixels().end(), shown_.begin());
-  if (put_rectangle(surface, left, top, right, bottom, last ? last_frame_delay : frame_delay)) return true;
-  error = gif_error_text(gif_->Error);
-  return false;
+  if (put_rectangle(surface, left, top, right, bottom, last ? last_frame_delay : frame_delay)) return done();
+  return Failure{gif_error_text(gif_->Error)};
 }
 
 bool GifAnimation::put_rectangle(const Surface& surface, int left, int top, int right, int bottom, int delay) {
@@ -175,13 +166,12 @@ bool GifAnimation::put_rectangle(const Surface& surface, int left, int top, int 
   return true;
 }
 
-bool GifAnimation::finish(std::string& error) {
+Status GifAnimation::finish() {
   int code = 0;
   const int result = EGifCloseFile(gif_, &code);
   gif_ = nullptr;
-  if (result == GIF_OK) return true;
-  error = gif_error_text(code);
-  return false;
+  if (result == GIF_OK) return done();
+  return Failure{gif_error_text(code)};
 }
 
 }  // namespace gyro::replay

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/surface.h"
+#include "replay/expected.h"
 
 struct GifFileType;
 
@@ -15,9 +16,8 @@ namespace gyro::replay {
 
 inline constexpr int largest_scale = 16;
 
-// Takes over the descriptor and closes it; false, with the reason, when
-// anything failed.
-bool write_png(int descriptor, const Surface& surface, int scale, std::string& error);
+// Takes over the descriptor and closes it.
+Status write_png(int descriptor, const Surface& surface, int scale);
 
 class GifAnimation {
  public:
@@ -27,16 +27,16 @@ class GifAnimation {
   static constexpr int last_frame_delay = 500;
 
   // Takes over the descriptor. The palette is the surface's as it is now.
-  static std::unique_ptr<GifAnimation> open(int descriptor, const Surface& surface, int scale, std::string& error);
+  static Expected<std::unique_ptr<GifAnimation>> open(int descriptor, const Surface& surface, int scale);
   ~GifAnimation();
   GifAnimation(const GifAnimation&) = delete;
   GifAnimation& operator=(const GifAnimation&) = delete;
 
   // The surface as the next frame: only the rectangle that changed since the
   // frame before is stored, drawn over it.
-  bool add_frame(const Surface& surface, bool last, std::string& error);
+  Status add_frame(const Surface& surface, bool last);
   // Ends the file and closes it.
-  bool finish(std::string& error);
+  Status finish();
 
  private:
   GifAnimation(GifFileType* gif, int scale) : gif_(gif), scale_(scale) {}

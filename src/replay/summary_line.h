@@ -8,6 +8,7 @@
 
 #include "engine/arm_table.h"
 #include "platform/int16.h"
+#include "replay/expected.h"
 
 namespace gyro::replay {
 
@@ -29,7 +30,7 @@ struct LineError {
   std::string problem;
 };
 
-using ParsedLine = std::variant<SummaryLine, LineError>;
+using ParsedLine = Expected<SummaryLine, LineError>;
 
 // Fields are separated by blanks; a line end, or blanks, at either end are
 // ignored. The first wrong field, from the left, is the one reported.

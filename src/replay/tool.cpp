@@ -63,7 +63,7 @@ class ArgumentReader {
  public:
   explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
-  std::variant<Options, UsageError> read() {
+  Expected<Options, UsageError> read() {
     std::vector<std::string> line_words;
     bool only_line_words = false;
     for (index_ = 0; index_ < arguments_.size() && !error_; ++index_) {
@@ -245,15 +245,23 @@ void hold_until_esc() {
 
 enum class Ending { complete, ended_early, failed };
 
-Ending draw_frames(ChunkedDrawing& drawing, GifAnimation& animation, int frames, std::uint64_t passes,
-                   std::string& error) {
+// How a drawing ended; the reason when it failed.
+struct Drawn {
+  Ending ending = Ending::complete;
+  std::string reason;
+};
+
+Drawn failed(const Failure& failure) { return {Ending::failed, failure.reason}; }
+
+Drawn draw_frames(ChunkedDrawing& drawing, GifAnimation& animation, int frames, std::uint64_t passes) {
   for (int j = 1; j <= frames; ++j) {
     if (!drawing.draw_to(frame_pass(static_cast<std::uint64_t>(j), static_cast<std::uint64_t>(frames), passes))) {
-      return Ending::ended_early;
+      return {Ending::ended_early, {}};
     }
-    if (!animation.add_frame(graphics_surface(), j == frames, error)) return Ending::failed;
+    if (const Status added = animation.add_frame(graphics_surface(), j == frames); !added) return failed(added.error());
   }
-  return animation.finish(error) ? Ending::complete : Ending::failed;
+  if (const Status finished = animation.finish(); !finished) return failed(finished.error());
+  return {};
 }
 
 class PictureRender {
@@ -272,17 +280,23 @@ class PictureRender {
       if (!settling) return ended_by_signal();
       passes = settling->passes;
     }
-    std::string error;
-    std::optional<FileReplacement> file = begin_file(error);
-    if (!error.empty()) return failure(error);
+    std::optional<FileReplacement> file;
+    if (options_.format != ImageFormat::none) {
+      // Before drawing, so that a file that cannot be written is told at once.
+      Expected<FileReplacement> begun = FileReplacement::begin(picture_.output);
+      if (!begun) return failure(begun.error());
+      file.emplace(std::move(*begun));
+    }
     const auto run = options_.window ? window_backends(environment_) : headless_backends();
     Installed installed{run->backends};
     if (options_.window && !open_window(messages_)) return {exit_status::failed, 0};
     set_up_picture(picture_.line);
-    const Ending ending = draw(passes, file, error);
-    if (ending == Ending::failed) return failure(error);
-    if (ending == Ending::ended_early) return ended_early(file.has_value());
-    if (file && !finish_file(*file, error)) return failure(error);
+    const Drawn drawn = draw(passes, file);
+    if (drawn.ending == Ending::failed) return failure({drawn.reason});
+    if (drawn.ending == Ending::ended_early) return ended_early(file.has_value());
+    if (file) {
+      if (const Status finished = finish_file(*file); !finished) return failure(finished.error());
+    }
     if (options_.window) hold_until_esc();
     return pending_signal() != 0 ? ended_by_signal() : ToolResult{};
   }
@@ -294,20 +308,14 @@ class PictureRender {
                                          "line " + std::to_string(picture_.line_number) + what, total);
   }
 
-  // Before drawing, so that a file that cannot be written is told at once.
-  std::optional<FileReplacement> begin_file(std::string& error) const {
-    if (options_.format == ImageFormat::none) return std::nullopt;
-    return FileReplacement::begin(picture_.output, error);
-  }
-
   // A GIF is written frame by frame as it is drawn; a PNG from the surface
   // the drawing left.
-  bool finish_file(FileReplacement& file, std::string& error) const {
-    if (options_.format == ImageFormat::png &&
-        !write_png(file.take_descriptor(), graphics_surface(), options_.scale, error)) {
-      return false;
+  Status finish_file(FileReplacement& file) const {
+    if (options_.format == ImageFormat::png) {
+      const Status written = write_png(file.take_descriptor(), graphics_surface(), options_.scale);
+      if (!written) return Failure{"cannot write '" + file.target().string() + "': " + written.error().reason};
     }
-    return file.commit(error);
+    return file.commit();
   }
 
   // Nothing when a signal ended it.
@@ -324,24 +332,25 @@ class PictureRender {
     return settling;
   }
 
-  Ending draw(std::optional<std::uint64_t> passes, std::optional<FileReplacement>& file, std::string& error) {
+  Drawn draw(std::optional<std::uint64_t> passes, std::optional<FileReplacement>& file) {
     const auto bar = progress_bar("", passes.value_or(settle_bound));
     ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }};
     if (options_.format == ImageFormat::gif) {
-      const auto animation = GifAnimation::open(file->take_descriptor(), graphics_surface(), options_.scale, error);
-      if (!animation) return Ending::failed;
-      return draw_frames(drawing, *animation, options_.frames, *passes, error);
+      Expected<std::unique_ptr<GifAnimation>> animation =
+          GifAnimation::open(file->take_descriptor(), graphics_surface(), options_.scale);
+      if (!animation) return failed(animation.error());
+      return draw_frames(drawing, **animation, options_.frames, *passes);
     }
-    if (passes) return drawing.draw_to(*passes) ? Ending::complete : Ending::ended_early;
+    if (passes) return {drawing.draw_to(*passes) ? Ending::complete : Ending::ended_early, {}};
     const Settling settling = draw_until_settled(picture_.line, drawing);
     bar->finish();
-    if (settling.interrupted) return Ending::ended_early;
+    if (settling.interrupted) return {Ending::ended_early, {}};
     report_settling(messages_, settling);
-    return Ending::complete;
+    return {};
   }
 
-  ToolResult failure(const std::string& error) const {
-    messages_.say(error);
+  ToolResult failure(const Failure& failure) const {
+    messages_.say(failure.reason);
     return {exit_status::failed, 0};
   }
 
@@ -383,7 +392,7 @@ ToolResult bad_input(const Environment& environment, const std::string& message)
 
 // Every line's picture, or how the run ends when a line is bad or missing:
 // all are checked before any is drawn.
-std::variant<std::vector<Picture>, ToolResult> read_pictures(const Options& options, const Environment& environment) {
+Expected<std::vector<Picture>, ToolResult> read_pictures(const Options& options, const Environment& environment) {
   const std::vector<NumberedText> texts =
       options.line ? std::vector<NumberedText>{{1, *options.line}} : read_lines(*environment.in);
   if (const int signal = pending_signal()) return ToolResult{128 + signal, signal};
@@ -391,9 +400,9 @@ std::variant<std::vector<Picture>, ToolResult> read_pictures(const Options& opti
   std::vector<Picture> pictures;
   for (const NumberedText& text : texts) {
     const ParsedLine line = parse_summary_line(text.text);
-    if (const auto* error = std::get_if<LineError>(&line)) return bad_input(environment, describe(*error, text.number));
+    if (!line) return bad_input(environment, describe(line.error(), text.number));
     const bool numbered = texts.size() > 1 && !options.output.empty();
-    pictures.push_back({std::get<SummaryLine>(line), text.number,
+    pictures.push_back({*line, text.number,
                         numbered ? numbered_output(options.output, text.number) : options.output});
   }
   return pictures;
@@ -401,7 +410,7 @@ std::variant<std::vector<Picture>, ToolResult> read_pictures(const Options& opti
 
 }  // namespace
 
-std::variant<Options, UsageError> parse_options(const std::vector<std::string>& arguments) {
+Expected<Options, UsageError> parse_options(const std::vector<std::string>& arguments) {
   return ArgumentReader{arguments}.read();
 }
 
@@ -412,18 +421,16 @@ std::string numbered_output(const std::string& output, int line_number) {
 }
 
 ToolResult run_tool(const std::vector<std::string>& arguments, const Environment& environment) {
-  const std::variant<Options, UsageError> parsed = parse_options(arguments);
-  if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-    return bad_input(environment, usage->message + "\nTry '" + tool_name + " --help'.");
-  }
-  const Options& options = std::get<Options>(parsed);
+  const Expected<Options, UsageError> parsed = parse_options(arguments);
+  if (!parsed) return bad_input(environment, parsed.error().message + "\nTry '" + tool_name + " --help'.");
+  const Options& options = *parsed;
   if (options.help) {
     *environment.out << usage_text;
     return {};
   }
-  const std::variant<std::vector<Picture>, ToolResult> read = read_pictures(options, environment);
-  if (const auto* ending = std::get_if<ToolResult>(&read)) return *ending;
-  const auto& pictures = std::get<std::vector<Picture>>(read);
+  const Expected<std::vector<Picture>, ToolResult> read = read_pictures(options, environment);
+  if (!read) return read.error();
+  const std::vector<Picture>& pictures = *read;
   for (const Picture& picture : pictures) {
     const ToolResult result = PictureRender{picture, options, environment}.run();
     if (result.status != exit_status::ok || result.signal != 0) return result;

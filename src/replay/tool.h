@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backends.h"
+#include "replay/expected.h"
 
 namespace gyro::replay {
 
@@ -48,7 +49,7 @@ struct UsageError {
   std::string message;
 };
 
-std::variant<Options, UsageError> parse_options(const std::vector<std::string>& arguments);
+Expected<Options, UsageError> parse_options(const std::vector<std::string>& arguments);
 
 // What the tool reaches outside itself.
 struct Environment {

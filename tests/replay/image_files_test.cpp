@@ -117,9 +117,8 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFileAndNoOther) {
   const std::string target = directory.file("picture.png");
   write_text(target, "the old picture");
   {
-    std::string error;
-    std::optional<FileReplacement> replacement = FileReplacement::begin(target, error);
-    ASSERT_TRUE(replacement) << error;
+    Expected<FileReplacement> replacement = FileReplacement::begin(target);
+    ASSERT_TRUE(replacement) << replacement.error().reason;
     const int descriptor = replacement->take_descriptor();
     ASSERT_EQ(write(descriptor, "half a pic", 10), 10);
     close(descriptor);
