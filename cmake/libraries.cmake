@@ -27,10 +27,14 @@ find_package(PNG REQUIRED)
 find_package(GIF REQUIRED)
 add_library(gyro_replay STATIC
   src/replay/image_files.cpp
+  src/replay/options.cpp
   src/replay/output_file.cpp
+  src/replay/parallel.cpp
   src/replay/progress.cpp
   src/replay/render.cpp
+  src/replay/sheet.cpp
   src/replay/summary_line.cpp
   src/replay/tool.cpp
 )
 target_link_libraries(gyro_replay PUBLIC gyro_core PRIVATE PNG::PNG GIF::GIF)
+target_compile_definitions(gyro_replay PRIVATE GYRO_VERSION="${PROJECT_VERSION}")

@@ -17,38 +17,51 @@ namespace {
 constexpr int colour_count = 16;
 
 // One row of colour numbers, each repeated scale times.
-void scale_row(const Surface& surface, int y, int left, int right, int scale, std::vector<std::uint8_t>& row) {
+void scale_row(const std::uint8_t* colours, int left, int right, int scale, std::vector<std::uint8_t>& row) {
   row.clear();
-  for (int x = left; x < right; ++x) row.insert(row.end(), static_cast<std::size_t>(scale), surface.at(x, y));
+  for (int x = left; x < right; ++x) row.insert(row.end(), static_cast<std::size_t>(scale), colours[x]);
 }
 
-// Two colour numbers to a byte, the left one in the high half.
+void scale_row(const Surface& surface, int y, int left, int right, int scale, std::vector<std::uint8_t>& row) {
+  scale_row(surface.pixels().data() + static_cast<std::size_t>(y) * Surface::width, left, right, scale, row);
+}
+
+// Colour numbers row by row, without a copy of the surface's.
+struct Rows {
+  const std::uint8_t* colours;
+  int width;
+  int height;
+  const std::uint8_t* row(int y) const { return colours + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); }
+};
+
+// Two colour numbers to a byte, the left one in the high half; an odd last
+// one with 0 beside it.
 void pack_nibbles(const std::vector<std::uint8_t>& colours, std::vector<png_byte>& packed) {
-  packed.assign(colours.size() / 2, 0);
-  for (std::size_t i = 0; i + 1 < colours.size(); i += 2) {
-    packed[i / 2] = static_cast<png_byte>(colours[i] << 4 | colours[i + 1]);
+  packed.assign((colours.size() + 1) / 2, 0);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    packed[i / 2] = static_cast<png_byte>(packed[i / 2] | (i % 2 == 0 ? colours[i] << 4 : colours[i]));
   }
 }
 
 // Everything libpng does after set-up, in a function of its own: a libpng
 // error jumps back to the setjmp here, and no C++ object with a destructor
 // may be skipped by that jump.
-bool write_png_rows(png_structp png, png_infop info, const Surface& surface, int scale,
+bool write_png_rows(png_structp png, png_infop info, const Rows& rows, const Palette& colour_table, int scale,
                     std::vector<std::uint8_t>& colours, std::vector<png_byte>& packed) {
   if (setjmp(png_jmpbuf(png))) return false;
-  const auto width = static_cast<png_uint_32>(Surface::width * scale);
-  const auto height = static_cast<png_uint_32>(Surface::height * scale);
+  const auto width = static_cast<png_uint_32>(rows.width * scale);
+  const auto height = static_cast<png_uint_32>(rows.height * scale);
   png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_color palette[colour_count];
   for (int c = 0; c < colour_count; ++c) {
-    const Rgb rgb = channels(surface.rgb(static_cast<std::uint8_t>(c)));
+    const Rgb rgb = channels(colour_table[static_cast<std::size_t>(c)]);
     palette[c] = {rgb.red, rgb.green, rgb.blue};
   }
   png_set_PLTE(png, info, palette, colour_count);
   png_write_info(png, info);
-  for (int y = 0; y < Surface::height; ++y) {
-    scale_row(surface, y, 0, Surface::width, scale, colours);
+  for (int y = 0; y < rows.height; ++y) {
+    scale_row(rows.row(y), 0, rows.width, scale, colours);
     pack_nibbles(colours, packed);
     for (int copy = 0; copy < scale; ++copy) png_write_row(png, packed.data());
   }
@@ -64,14 +77,23 @@ void keep_png_error(png_structp png, png_const_charp message) {
 }
 void ignore_png_warning(png_structp, png_const_charp) {}
 
+// The application extension that viewers read as "start again after the
+// last frame"; a count of 0 is for ever.
+bool put_loop_forever(GifFileType* gif) {
+  static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+  static const GifByteType forever[] = {1, 0, 0};
+  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof application, application) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof forever, forever) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
 std::string gif_error_text(int code) {
   const char* text = GifErrorString(code);
   return text != nullptr ? text : "GIF error " + std::to_string(code);
 }
 
-}  // namespace
 
-Status write_png(int descriptor, const Surface& surface, int scale) {
+Status write_rows(int descriptor, const Rows& rows, const Palette& colour_table, int scale) {
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
     const int error = errno;
@@ -86,7 +108,7 @@ Status write_png(int descriptor, const Surface& surface, int scale) {
   bool written = false;
   if (info != nullptr) {
     png_init_io(png, file);
-    written = write_png_rows(png, info, surface, scale, colours, packed);
+    written = write_png_rows(png, info, rows, colour_table, scale, colours, packed);
   }
   png_destroy_write_struct(&png, &info);
   // A write error may only show when the buffered rest is written.
@@ -98,14 +120,31 @@ Status write_png(int descriptor, const Surface& surface, int scale) {
   return done();
 }
 
-Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const Surface& surface, int scale) {
+}  // namespace
+
+Palette palette_of(const Surface& surface) {
+  Palette palette{};
+  for (std::size_t c = 0; c < palette.size(); ++c) palette[c] = surface.rgb(static_cast<std::uint8_t>(c));
+  return palette;
+}
+
+Status write_png(int descriptor, const Surface& surface, int scale) {
+  return write_rows(descriptor, {surface.pixels().data(), Surface::width, Surface::height}, palette_of(surface), scale);
+}
+
+Status write_png(int descriptor, const ColourGrid& picture, const Palette& palette, int scale) {
+  return write_rows(descriptor, {picture.colours.data(), picture.width, picture.height}, palette, scale);
+}
+
+Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const Surface& surface, int scale,
+                                                          Timing timing) {
   int code = 0;
   GifFileType* gif = EGifOpenFileHandle(descriptor, &code);
   if (gif == nullptr) {
     close(descriptor);
     return Failure{gif_error_text(code)};
   }
-  std::unique_ptr<GifAnimation> animation{new GifAnimation{gif, scale}};
+  std::unique_ptr<GifAnimation> animation{new GifAnimation{gif, scale, timing}};
   GifColorType colours[colour_count];
   for (int c = 0; c < colour_count; ++c) {
     const Rgb rgb = channels(surface.rgb(static_cast<std::uint8_t>(c)));
@@ -117,7 +156,7 @@ Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const
   const bool described =
       map != nullptr && EGifPutScreenDesc(gif, Surface::width * scale, Surface::height * scale, 4, 0, map) == GIF_OK;
   GifFreeMapObject(map);
-  if (!described) return Failure{gif_error_text(gif->Error)};
+  if (!described || (timing.loop && !put_loop_forever(gif))) return Failure{gif_error_text(gif->Error)};
   return animation;
 }
 
@@ -140,7 +179,7 @@ Status GifAnimation::add_frame(const Surface& surface, bool last) {
   if (right == 0) left = top = 0, right = bottom = 1;
   first_ = false;
   std::copy(surface.pixels().begin(), surface.pixels().end(), shown_.begin());
-  if (put_rectangle(surface, left, top, right, bottom, last ? last_frame_delay : frame_delay)) return done();
+  if (put_rectangle(surface, left, top, right, bottom, last ? std::max(last_frame_delay, timing_.frame_delay) : timing_.frame_delay)) return done();
   return Failure{gif_error_text(gif_->Error)};
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/reduce.h"
 #include "platform/surface.h"
 #include "replay/expected.h"
 
@@ -16,18 +17,31 @@ namespace gyro::replay {
 
 inline constexpr int largest_scale = 16;
 
-// Takes over the descriptor and closes it.
+using Palette = std::array<std::uint32_t, 16>;
+
+// The surface's colours as 0xRRGGBB, entry 0 showing the background.
+Palette palette_of(const Surface& surface);
+
+// Take over the descriptor and close it.
 Status write_png(int descriptor, const Surface& surface, int scale);
+Status write_png(int descriptor, const ColourGrid& picture, const Palette& palette, int scale);
 
 class GifAnimation {
  public:
   // Frames last this long, in hundredths of a second; the last one longer,
-  // for viewers that loop anyway.
+  // so that the finished figure is seen before a viewer starts again.
   static constexpr int frame_delay = 4;
   static constexpr int last_frame_delay = 500;
 
+  struct Timing {
+    int frame_delay = GifAnimation::frame_delay;
+    // Whether a viewer starts again after the last frame, for ever.
+    bool loop = false;
+  };
+
   // Takes over the descriptor. The palette is the surface's as it is now.
-  static Expected<std::unique_ptr<GifAnimation>> open(int descriptor, const Surface& surface, int scale);
+  static Expected<std::unique_ptr<GifAnimation>> open(int descriptor, const Surface& surface, int scale,
+                                                      Timing timing);
   ~GifAnimation();
   GifAnimation(const GifAnimation&) = delete;
   GifAnimation& operator=(const GifAnimation&) = delete;
@@ -39,11 +53,12 @@ class GifAnimation {
   Status finish();
 
  private:
-  GifAnimation(GifFileType* gif, int scale) : gif_(gif), scale_(scale) {}
+  GifAnimation(GifFileType* gif, int scale, Timing timing) : gif_(gif), scale_(scale), timing_(timing) {}
   bool put_rectangle(const Surface& surface, int left, int top, int right, int bottom, int delay);
 
   GifFileType* gif_;
   int scale_;
+  Timing timing_;
   bool first_ = true;
   // What the frames so far show; 300 KB, so on the heap with the animation.
   std::array<std::uint8_t, Surface::width * Surface::height> shown_{};

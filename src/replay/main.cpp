@@ -1,20 +1,38 @@
 // gyroglyphicon-render as a user meets it: the process's own streams, and the
 // program's real window and clock for --window.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
+#include <thread>
 
 #include "platform/real_backends.h"
 #include "replay/tool.h"
 
+namespace {
+
+int terminal_columns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // A render interrupted by Ctrl-C still removes its unfinished file.
   gyro::install_signal_handlers();
+  // Past the file size limit (ulimit -f) a write then fails, and is told
+  // like any other failed write, instead of the process dying mid-file.
+  std::signal(SIGXFSZ, SIG_IGN);
   gyro::replay::Environment environment;
   environment.in = &std::cin;
   environment.out = &std::cout;
   environment.err = &std::cerr;
   environment.err_is_terminal = isatty(STDERR_FILENO) != 0;
+  environment.err_columns = terminal_columns;
+  environment.cores = static_cast<int>(std::thread::hardware_concurrency());
   environment.make_window = gyro::make_sdl_display;
   environment.make_clock = gyro::make_system_clock;
 

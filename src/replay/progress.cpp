@@ -1,51 +1,100 @@
 #include "replay/progress.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace gyro::replay {
 namespace {
 
-constexpr int bar_width = 20;
+constexpr int widest_bar = 20;
+constexpr int narrowest_bar = 5;
 constexpr auto quiet_start = std::chrono::milliseconds(500);
 constexpr auto redraw_interval = std::chrono::milliseconds(100);
 // Back to the line's start, and the rest of a longer earlier text erased.
 constexpr const char* erase_line = "\r\033[K";
 
-// 950, 12.5k, 3.2M: short enough for the bar to fit one line.
-std::string short_count(std::uint64_t n) {
+std::string bar(std::uint64_t shown, std::uint64_t total, int width) {
+  const int filled = total == 0 ? width : static_cast<int>(shown * static_cast<std::uint64_t>(width) / total);
+  return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+         std::string(static_cast<std::size_t>(width - filled), ' ') + "]";
+}
+
+// 0:07, 12:30, 2:05:00.
+std::string duration(double seconds) {
+  const auto whole = static_cast<long long>(std::ceil(seconds));
   char text[32];
-  if (n < 1000) {
-    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(n));
-  } else if (n < 1'000'000) {
-    std::snprintf(text, sizeof text, "%.1fk", static_cast<double>(n) / 1e3);
+  if (whole < 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
   } else {
-    std::snprintf(text, sizeof text, "%.1fM", static_cast<double>(n) / 1e6);
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
   }
   return text;
 }
 
 }  // namespace
 
-std::string progress_text(const std::string& label, std::uint64_t done, std::uint64_t total) {
-  const std::uint64_t shown = std::min(done, total);
-  const int filled = total == 0 ? bar_width : static_cast<int>(shown * bar_width / total);
-  const int percent = total == 0 ? 100 : static_cast<int>(shown * 100 / total);
-  char numbers[64];
-  std::snprintf(numbers, sizeof numbers, "] %3d%%  ", percent);
-  return label + " [" + std::string(static_cast<std::size_t>(filled), '#') +
-         std::string(static_cast<std::size_t>(bar_width - filled), ' ') + numbers + short_count(shown) + " of " +
-         short_count(total) + " passes";
+std::string short_count(std::uint64_t n) {
+  static constexpr struct {
+    double size;
+    const char* suffix;
+  } steps[] = {{1e12, "T"}, {1e9, "G"}, {1e6, "M"}, {1e3, "k"}};
+  char text[32];
+  for (const auto& step : steps) {
+    if (static_cast<double>(n) >= step.size) {
+      std::snprintf(text, sizeof text, "%.1f%s", static_cast<double>(n) / step.size, step.suffix);
+      return text;
+    }
+  }
+  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(n));
+  return text;
 }
 
-ProgressBar::ProgressBar(std::ostream& out, bool wanted, std::string label, std::uint64_t total)
-    : out_(out), wanted_(wanted), label_(std::move(label)), total_(total) {}
+std::string progress_text(const std::string& label, const ProgressFigures& figures) {
+  const std::uint64_t shown = std::min(figures.done, figures.total);
+  const int percent = figures.total == 0 ? 100 : static_cast<int>(shown * 100 / figures.total);
+  char share[16];
+  std::snprintf(share, sizeof share, " %3d%%  ", percent);
+  const std::string counts = share + short_count(shown) + " of " + short_count(figures.total) + " " + figures.unit;
+  std::string rate;
+  std::string left;
+  if (figures.rate > 0) {
+    rate = "  " + short_count(static_cast<std::uint64_t>(figures.rate)) + "/s";
+    left = "  " + duration(static_cast<double>(figures.total - shown) / figures.rate) + " left";
+  }
+  // A terminal wraps a line that reaches its last column: one is kept free.
+  const int room = figures.columns > 0 ? figures.columns - 1 : 1 << 20;
+  const auto fits = [&](int bar_width, bool with_rate, bool with_left) {
+    const std::size_t length = label.size() + 1 + static_cast<std::size_t>(bar_width) + 2 + counts.size() +
+                               (with_rate ? rate.size() : 0) + (with_left ? left.size() : 0);
+    return static_cast<int>(length) <= room;
+  };
+  int bar_width = widest_bar;
+  bool with_rate = true;
+  bool with_left = true;
+  while (bar_width > narrowest_bar && !fits(bar_width, with_rate, with_left)) --bar_width;
+  if (!fits(bar_width, with_rate, with_left)) with_left = false;
+  if (!fits(bar_width, with_rate, with_left)) with_rate = false;
+  std::string text = label + " " + bar(shown, figures.total, bar_width) + counts + (with_rate ? rate : "") +
+                     (with_left ? left : "");
+  if (static_cast<int>(text.size()) > room) text.resize(static_cast<std::size_t>(std::max(room, 0)));
+  return text;
+}
+
+ProgressBar::ProgressBar(std::ostream& out, bool wanted, std::string label, std::uint64_t total, Columns columns,
+                         const char* unit)
+    : out_(out), wanted_(wanted), label_(std::move(label)), total_(total), columns_(std::move(columns)), unit_(unit) {}
 
 ProgressBar::~ProgressBar() { finish(); }
 
-void ProgressBar::finish() {
+void ProgressBar::erase() {
   if (visible_) out_ << erase_line << std::flush;
   visible_ = false;
+  last_shown_ = {};
+}
+
+void ProgressBar::finish() {
+  erase();
   wanted_ = false;
 }
 
@@ -55,7 +104,9 @@ void ProgressBar::update(std::uint64_t done) {
   if (now - started_ < quiet_start || now - last_shown_ < redraw_interval) return;
   last_shown_ = now;
   visible_ = true;
-  out_ << erase_line << progress_text(label_, done, total_) << std::flush;
+  const double seconds = std::chrono::duration<double>(now - started_).count();
+  const ProgressFigures figures{done, total_, static_cast<double>(done) / seconds, columns_ ? columns_() : 0, unit_};
+  out_ << erase_line << progress_text(label_, figures) << std::flush;
 }
 
 }  // namespace gyro::replay

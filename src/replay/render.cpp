@@ -54,10 +54,14 @@ std::uint32_t visit_cycle_passes(const SummaryLine& line) {
 bool ChunkedDrawing::draw_to(std::uint64_t target) {
   while (drawn_ < target) {
     const auto chunk = static_cast<unsigned>(std::min(target - drawn_, chunk_passes));
-    const bool went_on = draw_passes(chunk);
-    // When a pass read Esc the chunk ended early; the count then only
-    // reports roughly how far the drawing got.
-    drawn_ += chunk;
+    bool went_on = true;
+    if (count_ == Count::exactly) {
+      // The pass that reads Esc still moves and plots: it counts.
+      for (unsigned p = 0; p < chunk && went_on; ++p, ++drawn_) went_on = draw_pass();
+    } else {
+      went_on = draw_passes(chunk);
+      drawn_ += chunk;
+    }
     if (progress_) progress_(drawn_);
     if (!went_on) return false;
   }

@@ -24,15 +24,21 @@ std::uint32_t visit_cycle_passes(const SummaryLine& line);
 class ChunkedDrawing {
  public:
   using Progress = std::function<void(std::uint64_t drawn)>;
-  explicit ChunkedDrawing(Progress progress = {}) : progress_(std::move(progress)) {}
+  // Counting every pass exactly costs a call per pass: for the window,
+  // where a drawing stopped by Esc tells how far it got.
+  enum class Count { by_chunk, exactly };
+  explicit ChunkedDrawing(Progress progress = {}, Count count = Count::by_chunk)
+      : progress_(std::move(progress)), count_(count) {}
 
   // Draws until target passes have been drawn in all; false when a pass
   // read Esc (a key, the window closed, a signal), which ends it early.
   bool draw_to(std::uint64_t target);
+  // Counted by chunk, after an early end: roughly how far it got.
   std::uint64_t drawn() const { return drawn_; }
 
  private:
   Progress progress_;
+  Count count_;
   std::uint64_t drawn_ = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "replay/tool.h"
 
-#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/graphics.h"
 #include "platform/installed_backends.h"
@@ -10,9 +12,15 @@
 #include "platform/signals.h"
 #include "replay/image_files.h"
 #include "replay/output_file.h"
+#include "replay/parallel.h"
 #include "replay/progress.h"
 #include "replay/render.h"
+#include "replay/sheet.h"
 #include "replay/summary_line.h"
+
+#ifndef GYRO_VERSION
+#define GYRO_VERSION "unknown"
+#endif
 
 namespace gyro::replay {
 namespace {
@@ -22,145 +30,24 @@ const char* const usage_text =
     "Draws the picture of a gyroglyphicon summary line, given as the argument or\n"
     "read from standard input, one picture per line.\n"
     "\n"
-    "  --passes N     draw N passes (default: until the picture stops changing)\n"
-    "  -o FILE.png    write the picture as an indexed PNG\n"
-    "  -o FILE.gif    write it as a GIF; with --frames, an animation\n"
-    "  --frames K     K frames of the figure building up, evenly spaced (1 to 1000)\n"
-    "  --scale K      each pixel as a K x K square in the file (1 to 16)\n"
-    "  --window       show the drawing in a window; Esc ends it\n"
-    "  --quiet        no progress bar\n"
-    "  --help         this text\n"
+    "  --passes N       draw N passes (default: until the picture stops changing)\n"
+    "  -o FILE.png      write the picture as an indexed PNG\n"
+    "  -o FILE.gif      write it as a GIF; with --frames, an animation\n"
+    "  --frames K       K frames of the figure building up, evenly spaced (1 to 1000)\n"
+    "  --delay MS       each frame shown MS milliseconds (10 to 655350; default 40)\n"
+    "  --loop           the animation starts again after its last frame\n"
+    "  --scale K        each pixel as a K x K square in the file (1 to 16)\n"
+    "  --sheet COLUMNS  all lines' pictures in one PNG, COLUMNS side by side;\n"
+    "                   --scale 1/K makes each K times smaller there\n"
+    "  -j N, --jobs N   draw N lines at once (default: one per processor core)\n"
+    "  --window         show the drawing in a window; Esc stops it (the file then\n"
+    "                   shows the picture as it stands), a second Esc closes it\n"
+    "  --quiet          no progress bar\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
     "\n"
-    "With several lines, FILE.png becomes FILE-N.png for line N.\n";
-
-std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t low, std::uint64_t high) {
-  if (text.empty() || text.size() > 15) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
-ImageFormat format_of(const std::string& path) {
-  std::string extension = std::filesystem::path{path}.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == ".png") return ImageFormat::png;
-  if (extension == ".gif") return ImageFormat::gif;
-  return ImageFormat::none;
-}
-
-// A summary line's field may be a negative number; no option starts so.
-bool is_line_word(const std::string& argument) {
-  if (argument.size() < 2 || argument[0] != '-') return true;
-  return std::isdigit(static_cast<unsigned char>(argument[1])) != 0;
-}
-
-// Reads the arguments in order; the first problem is kept.
-class ArgumentReader {
- public:
-  explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
-
-  Expected<Options, UsageError> read() {
-    std::vector<std::string> line_words;
-    bool only_line_words = false;
-    for (index_ = 0; index_ < arguments_.size() && !error_; ++index_) {
-      const std::string& argument = arguments_[index_];
-      if (only_line_words || is_line_word(argument)) {
-        line_words.push_back(argument);
-      } else if (argument == "--") {
-        only_line_words = true;
-      } else {
-        read_option(argument);
-      }
-    }
-    if (!line_words.empty()) options_.line = join(line_words);
-    check_combinations();
-    if (error_) return *error_;
-    return options_;
-  }
-
- private:
-  void read_option(const std::string& argument) {
-    const std::size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
-    const std::string name = argument.substr(0, equals);
-    if (equals != std::string::npos) attached_value_ = argument.substr(equals + 1);
-    if (name == "--window") {
-      options_.window = flag(name);
-    } else if (name == "--quiet" || name == "-q") {
-      options_.quiet = flag(name);
-    } else if (name == "--help" || name == "-h") {
-      options_.help = flag(name);
-    } else if (name == "--passes") {
-      options_.passes = number(name, 0, most_passes);
-    } else if (name == "--scale") {
-      options_.scale = static_cast<int>(number(name, 1, largest_scale).value_or(1));
-      scale_given_ = true;
-    } else if (name == "--frames") {
-      options_.frames = static_cast<int>(number(name, 1, most_frames).value_or(1));
-      frames_given_ = true;
-    } else if (name == "-o" || name == "--output") {
-      options_.output = value(name).value_or("");
-    } else {
-      fail("unknown option '" + argument + "'");
-    }
-    attached_value_.reset();
-  }
-
-  bool flag(const std::string& name) {
-    if (attached_value_) fail("option '" + name + "' takes no value");
-    return true;
-  }
-
-  std::optional<std::string> value(const std::string& name) {
-    if (attached_value_) return attached_value_;
-    if (index_ + 1 < arguments_.size()) return arguments_[++index_];
-    fail("option '" + name + "' needs a value");
-    return std::nullopt;
-  }
-
-  std::optional<std::uint64_t> number(const std::string& name, std::uint64_t low, std::uint64_t high) {
-    const std::optional<std::string> text = value(name);
-    if (!text) return std::nullopt;
-    const std::optional<std::uint64_t> parsed = whole_number(*text, low, high);
-    if (!parsed) {
-      fail("option '" + name + "' needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-           ": '" + *text + "'");
-    }
-    return parsed;
-  }
-
-  void check_combinations() {
-    if (error_) return;
-    if (!options_.output.empty()) {
-      options_.format = format_of(options_.output);
-      if (options_.format == ImageFormat::none)
-        fail("the output file must end in .png or .gif: '" + options_.output + "'");
-    }
-    if (frames_given_ && options_.format != ImageFormat::gif) fail("--frames needs -o FILE.gif");
-    if (scale_given_ && options_.format == ImageFormat::none) fail("--scale needs -o FILE.png or -o FILE.gif");
-  }
-
-  static std::string join(const std::vector<std::string>& words) {
-    std::string line;
-    for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
-    return line;
-  }
-
-  void fail(std::string message) {
-    if (!error_) error_ = UsageError{std::move(message)};
-  }
-
-  const std::vector<std::string>& arguments_;
-  std::size_t index_ = 0;
-  std::optional<std::string> attached_value_;
-  Options options_;
-  bool scale_given_ = false;
-  bool frames_given_ = false;
-  std::optional<UsageError> error_;
-};
+    "With several lines, FILE.png becomes FILE-N.png for line N.\n"
+    "See gyroglyphicon-render(6).\n";
 
 struct Picture {
   SummaryLine line;
@@ -168,7 +55,7 @@ struct Picture {
   std::string output;
 };
 
-// One-line messages on standard error, each naming the tool and the line.
+// One-line messages, each naming the tool and the line.
 class Messages {
  public:
   Messages(std::ostream& err, int line_number) : err_(err), line_number_(line_number) {}
@@ -190,10 +77,36 @@ void report_settling(const Messages& messages, const Settling& settling) {
   }
 }
 
+// The window as the tool hands it on, telling a window closed by the user
+// (or gone with its display) from an Esc key: a close request waits in the
+// keyboard with no key behind it.
+class WatchedWindow final : public Display {
+ public:
+  explicit WatchedWindow(std::unique_ptr<Display> window) : window_(std::move(window)) {}
+  bool open() override { return window_->open(); }
+  void present(const Surface& surface) override { window_->present(surface); }
+  void pump_events(Keyboard& keyboard) override {
+    window_->pump_events(keyboard);
+    note(keyboard);
+  }
+  void wait_events(Keyboard& keyboard, int timeout_ms) override {
+    window_->wait_events(keyboard, timeout_ms);
+    note(keyboard);
+  }
+  void close() override { window_->close(); }
+  bool lost() const override { return window_->lost(); }
+  bool closed() const { return closed_; }
+
+ private:
+  void note(const Keyboard& keyboard) { closed_ = closed_ || (keyboard.waiting() && keyboard.size() == 0); }
+  std::unique_ptr<Display> window_;
+  bool closed_ = false;
+};
+
 // The backends of one drawing, kept together for as long as it runs.
 struct RunBackends {
   MemoryBackends memory;
-  std::unique_ptr<Display> window;
+  std::unique_ptr<WatchedWindow> window;
   std::unique_ptr<Clock> clock;
   Backends backends;
 };
@@ -208,7 +121,7 @@ std::unique_ptr<RunBackends> headless_backends() {
 // The window with a real clock, paced as the program paces it.
 std::unique_ptr<RunBackends> window_backends(const Environment& environment) {
   auto run = headless_backends();
-  run->window = environment.make_window();
+  run->window = std::make_unique<WatchedWindow>(environment.make_window());
   run->clock = environment.make_clock();
   run->backends.display = run->window.get();
   run->backends.clock = run->clock.get();
@@ -243,9 +156,9 @@ void hold_until_esc() {
   }
 }
 
-enum class Ending { complete, ended_early, failed };
+// stopped: Esc in the window, which keeps the picture as it stands.
+enum class Ending { complete, stopped, ended_early, failed };
 
-// How a drawing ended; the reason when it failed.
 struct Drawn {
   Ending ending = Ending::complete;
   std::string reason;
@@ -253,24 +166,30 @@ struct Drawn {
 
 Drawn failed(const Failure& failure) { return {Ending::failed, failure.reason}; }
 
-Drawn draw_frames(ChunkedDrawing& drawing, GifAnimation& animation, int frames, std::uint64_t passes) {
-  for (int j = 1; j <= frames; ++j) {
-    if (!drawing.draw_to(frame_pass(static_cast<std::uint64_t>(j), static_cast<std::uint64_t>(frames), passes))) {
-      return {Ending::ended_early, {}};
-    }
-    if (const Status added = animation.add_frame(graphics_surface(), j == frames); !added) return failed(added.error());
-  }
-  if (const Status finished = animation.finish(); !finished) return failed(finished.error());
-  return {};
+std::string cannot_write(const FileReplacement& file, const Failure& failure) {
+  return "cannot write '" + file.target().string() + "': " + failure.reason;
 }
 
 class PictureRender {
  public:
-  PictureRender(const Picture& picture, const Options& options, const Environment& environment)
+  PictureRender(const Picture& picture, const Options& options, const Environment& environment, std::ostream& err)
       : picture_(picture),
         options_(options),
         environment_(environment),
-        messages_(*environment.err, picture.line_number) {}
+        err_(err),
+        messages_(err, picture.line_number) {}
+
+  // For a sheet: no file of its own, the picture kept.
+  LineOutcome run_for_sheet() {
+    LineOutcome outcome;
+    const auto run = headless_backends();
+    Installed installed{run->backends};
+    set_up_picture(picture_.line);
+    const Drawn drawn = draw(options_.passes, nullptr);
+    if (drawn.ending == Ending::ended_early) outcome.result = ended_early(false);
+    outcome.picture = sheet_picture(graphics_surface(), options_.reduction);
+    return outcome;
+  }
 
   ToolResult run() {
     std::optional<std::uint64_t> passes = options_.passes;
@@ -288,15 +207,17 @@ class PictureRender {
       file.emplace(std::move(*begun));
     }
     const auto run = options_.window ? window_backends(environment_) : headless_backends();
+    window_ = run->window.get();
     Installed installed{run->backends};
     if (options_.window && !open_window(messages_)) return {exit_status::failed, 0};
     set_up_picture(picture_.line);
-    const Drawn drawn = draw(passes, file);
+    const Drawn drawn = draw(passes, file ? &*file : nullptr);
     if (drawn.ending == Ending::failed) return failure({drawn.reason});
     if (drawn.ending == Ending::ended_early) return ended_early(file.has_value());
     if (file) {
       if (const Status finished = finish_file(*file); !finished) return failure(finished.error());
     }
+    if (drawn.ending == Ending::stopped) say_stopped(file ? &*file : nullptr);
     if (options_.window) hold_until_esc();
     return pending_signal() != 0 ? ended_by_signal() : ToolResult{};
   }
@@ -304,8 +225,8 @@ class PictureRender {
  private:
   std::unique_ptr<ProgressBar> progress_bar(const std::string& what, std::uint64_t total) const {
     const bool wanted = environment_.err_is_terminal && !options_.quiet;
-    return std::make_unique<ProgressBar>(*environment_.err, wanted,
-                                         "line " + std::to_string(picture_.line_number) + what, total);
+    return std::make_unique<ProgressBar>(err_, wanted, "line " + std::to_string(picture_.line_number) + what, total,
+                                         environment_.err_columns);
   }
 
   // A GIF is written frame by frame as it is drawn; a PNG from the surface
@@ -313,7 +234,7 @@ class PictureRender {
   Status finish_file(FileReplacement& file) const {
     if (options_.format == ImageFormat::png) {
       const Status written = write_png(file.take_descriptor(), graphics_surface(), options_.scale);
-      if (!written) return Failure{"cannot write '" + file.target().string() + "': " + written.error().reason};
+      if (!written) return Failure{cannot_write(file, written.error())};
     }
     return file.commit();
   }
@@ -332,21 +253,60 @@ class PictureRender {
     return settling;
   }
 
-  Drawn draw(std::optional<std::uint64_t> passes, std::optional<FileReplacement>& file) {
+  // Esc, not a close of the window nor a signal.
+  bool stopped_by_esc() const { return window_ != nullptr && !window_->closed() && pending_signal() == 0; }
+
+  Drawn draw(std::optional<std::uint64_t> passes, FileReplacement* file) {
     const auto bar = progress_bar("", passes.value_or(settle_bound));
-    ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }};
-    if (options_.format == ImageFormat::gif) {
-      Expected<std::unique_ptr<GifAnimation>> animation =
-          GifAnimation::open(file->take_descriptor(), graphics_surface(), options_.scale);
-      if (!animation) return failed(animation.error());
-      return draw_frames(drawing, **animation, options_.frames, *passes);
-    }
-    if (passes) return {drawing.draw_to(*passes) ? Ending::complete : Ending::ended_early, {}};
-    const Settling settling = draw_until_settled(picture_.line, drawing);
+    const auto count = options_.window ? ChunkedDrawing::Count::exactly : ChunkedDrawing::Count::by_chunk;
+    ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }, count};
+    const Drawn drawn = draw_with(drawing, passes, file);
     bar->finish();
-    if (settling.interrupted) return {Ending::ended_early, {}};
+    stopped_at_ = drawing.drawn();
+    return drawn;
+  }
+
+  Drawn draw_with(ChunkedDrawing& drawing, std::optional<std::uint64_t> passes, FileReplacement* file) {
+    if (options_.format == ImageFormat::gif && file != nullptr) {
+      const GifAnimation::Timing timing{options_.delay_ms ? (*options_.delay_ms + 5) / 10 : GifAnimation::frame_delay,
+                                        options_.loop};
+      Expected<std::unique_ptr<GifAnimation>> animation =
+          GifAnimation::open(file->take_descriptor(), graphics_surface(), options_.scale, timing);
+      if (!animation) return failed({cannot_write(*file, animation.error())});
+      Drawn drawn = draw_frames(drawing, **animation, *passes);
+      if (drawn.ending == Ending::failed) drawn.reason = cannot_write(*file, {drawn.reason});
+      return drawn;
+    }
+    if (passes) return {went_on(drawing.draw_to(*passes)), {}};
+    const Settling settling = draw_until_settled(picture_.line, drawing);
+    if (settling.interrupted) return {went_on(false), {}};
     report_settling(messages_, settling);
     return {};
+  }
+
+  Ending went_on(bool drawn_to_the_end) const {
+    if (drawn_to_the_end) return Ending::complete;
+    return stopped_by_esc() ? Ending::stopped : Ending::ended_early;
+  }
+
+  // A stop by Esc makes the picture as it stands the last frame.
+  Drawn draw_frames(ChunkedDrawing& drawing, GifAnimation& animation, std::uint64_t passes) const {
+    const auto frames = static_cast<std::uint64_t>(options_.frames);
+    Ending ending = Ending::complete;
+    for (std::uint64_t j = 1; j <= frames && ending == Ending::complete; ++j) {
+      ending = went_on(drawing.draw_to(frame_pass(j, frames, passes)));
+      if (ending == Ending::ended_early) return {ending, {}};
+      const Status added = animation.add_frame(graphics_surface(), j == frames || ending == Ending::stopped);
+      if (!added) return failed(added.error());
+    }
+    if (const Status finished = animation.finish(); !finished) return failed(finished.error());
+    return {ending, {}};
+  }
+
+  void say_stopped(const FileReplacement* file) const {
+    messages_.say("stopped by Esc at " + std::to_string(stopped_at_) + " passes" +
+                  (file != nullptr ? "; '" + file->target().string() + "' shows the picture as it stood" : "") +
+                  " (--passes " + std::to_string(stopped_at_) + " draws it again)");
   }
 
   ToolResult failure(const Failure& failure) const {
@@ -366,53 +326,163 @@ class PictureRender {
   const Picture& picture_;
   const Options& options_;
   const Environment& environment_;
+  std::ostream& err_;
   Messages messages_;
+  const WatchedWindow* window_ = nullptr;
+  std::uint64_t stopped_at_ = 0;
 };
-
-struct NumberedText {
-  int number;
-  std::string text;
-};
-
-bool is_blank_line(const std::string& text) { return text.find_first_not_of(" \t\r") == std::string::npos; }
-
-std::vector<NumberedText> read_lines(std::istream& in) {
-  std::vector<NumberedText> lines;
-  std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
-    if (!is_blank_line(text)) lines.push_back({number, text});
-  }
-  return lines;
-}
 
 ToolResult bad_input(const Environment& environment, const std::string& message) {
   *environment.err << tool_name << ": " << message << '\n';
   return {exit_status::bad_input, 0};
 }
 
-// Every line's picture, or how the run ends when a line is bad or missing:
-// all are checked before any is drawn.
-Expected<std::vector<Picture>, ToolResult> read_pictures(const Options& options, const Environment& environment) {
-  const std::vector<NumberedText> texts =
-      options.line ? std::vector<NumberedText>{{1, *options.line}} : read_lines(*environment.in);
-  if (const int signal = pending_signal()) return ToolResult{128 + signal, signal};
-  if (texts.empty()) return bad_input(environment, "no summary line: give one as the argument or on standard input");
-  std::vector<Picture> pictures;
-  for (const NumberedText& text : texts) {
-    const ParsedLine line = parse_summary_line(text.text);
-    if (!line) return bad_input(environment, describe(line.error(), text.number));
-    const bool numbered = texts.size() > 1 && !options.output.empty();
-    pictures.push_back({*line, text.number,
-                        numbered ? numbered_output(options.output, text.number) : options.output});
+bool is_blank_line(std::string_view text) { return text.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// Lines are read one at a time and each checked at once, only the parsed
+// line kept: a huge or endless input costs no more memory than one line, and
+// a signal is seen between lines.
+class LineReader {
+ public:
+  LineReader(const Options& options, const Environment& environment) : options_(options), environment_(environment) {}
+
+  Expected<std::vector<Picture>, ToolResult> read() {
+    if (options_.line) {
+      if (const auto bad = add(*options_.line, 1)) return *bad;
+    } else {
+      std::istream& in = *environment_.in;
+      for (int number = 1;; ++number) {
+        in.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        const auto length = static_cast<std::size_t>(in.gcount());
+        if (const int signal = pending_signal()) return ToolResult{128 + signal, signal};
+        if (in.fail() && !in.eof() && length + 1 == buffer_.size()) {
+          return bad_input(environment_, "line " + std::to_string(number) + " is longer than " +
+                                             std::to_string(longest_line) + " characters: not a summary line");
+        }
+        if (in.fail() && length == 0) break;
+        const std::string_view text{buffer_.data(), std::strlen(buffer_.data())};
+        if (!is_blank_line(text)) {
+          if (const auto bad = add(text, number)) return *bad;
+        }
+        if (in.eof()) break;
+      }
+    }
+    if (pictures_.empty()) return bad_input(environment_, "no summary line: give one as the argument or on standard input");
+    number_outputs();
+    return std::move(pictures_);
   }
-  return pictures;
+
+ private:
+  std::optional<ToolResult> add(std::string_view text, int number) {
+    const ParsedLine line = parse_summary_line(text);
+    if (!line) return bad_input(environment_, describe(line.error(), number));
+    pictures_.push_back({*line, number, options_.output});
+    return std::nullopt;
+  }
+
+  void number_outputs() {
+    if (pictures_.size() < 2 || options_.sheet_columns > 0 || options_.output.empty()) return;
+    for (Picture& picture : pictures_) picture.output = numbered_output(options_.output, picture.line_number);
+  }
+
+  const Options& options_;
+  const Environment& environment_;
+  // One more than the longest line, for getline's end of string.
+  std::array<char, longest_line + 1> buffer_{};
+  std::vector<Picture> pictures_;
+};
+
+// Help and version go to standard output, which may be full or closed.
+ToolResult print(const Environment& environment, const std::string& text) {
+  errno = 0;
+  *environment.out << text << std::flush;
+  if (*environment.out) return {};
+  const int error = errno;
+  *environment.err << tool_name << ": cannot write to standard output"
+                   << (error != 0 ? std::string{": "} + std::strerror(error) : std::string{}) << '\n';
+  return {exit_status::failed, 0};
 }
+
+int jobs_for(const Options& options, const Environment& environment) {
+  // One window at a time: lines in the window are drawn one after another.
+  if (options.window) return 1;
+  return options.jobs > 0 ? options.jobs : std::max(environment.cores, 1);
+}
+
+class Run {
+ public:
+  Run(const Options& options, const Environment& environment, const std::vector<Picture>& pictures)
+      : options_(options), environment_(environment), pictures_(pictures) {}
+
+  ToolResult run() {
+    const int jobs = jobs_for(options_, environment_);
+    // Several at once: one bar for the lines, none per line.
+    parallel_ = jobs > 1 && pictures_.size() > 1;
+    if (options_.sheet_columns > 0) make_sheet();
+    const bool wanted = environment_.err_is_terminal && !options_.quiet && parallel_;
+    lines_bar_ = std::make_unique<ProgressBar>(*environment_.err, wanted, "drawing", pictures_.size(),
+                                               environment_.err_columns, "lines");
+    const int signal = render_lines(
+        pictures_.size(), jobs, [&](std::size_t i) { return render(i); },
+        [&](std::size_t i, LineOutcome& outcome) { take(i, outcome); });
+    lines_bar_->finish();
+    if (signal != 0) return {128 + signal, signal};
+    if (sheet_ && first_failure_.status == exit_status::ok) write_sheet();
+    return first_failure_;
+  }
+
+ private:
+  LineOutcome render(std::size_t index) {
+    std::ostringstream messages;
+    Environment environment = environment_;
+    if (parallel_) environment.err_is_terminal = false;
+    PictureRender render{pictures_[index], options_, environment, parallel_ ? messages : *environment_.err};
+    LineOutcome outcome = sheet_ ? render.run_for_sheet() : LineOutcome{render.run(), {}, {}};
+    outcome.messages = messages.str();
+    return outcome;
+  }
+
+  void take(std::size_t index, LineOutcome& outcome) {
+    if (!outcome.messages.empty()) {
+      lines_bar_->erase();
+      *environment_.err << outcome.messages << std::flush;
+    }
+    if (first_failure_.status == exit_status::ok) first_failure_ = outcome.result;
+    if (sheet_) sheet_->place(index, outcome.picture);
+    lines_bar_->update(index + 1);
+  }
+
+  void make_sheet() {
+    const int reduction = options_.reduction;
+    sheet_ = std::make_unique<ContactSheet>(pictures_.size(), options_.sheet_columns,
+                                            (Surface::width + reduction - 1) / reduction,
+                                            (Surface::height + reduction - 1) / reduction, options_.scale,
+                                            static_cast<std::uint8_t>(pictures_.front().line.bkcolor));
+  }
+
+  void write_sheet() {
+    const auto say = [&](const std::string& text) {
+      *environment_.err << tool_name << ": " << text << '\n';
+      first_failure_ = {exit_status::failed, 0};
+    };
+    Expected<FileReplacement> file = FileReplacement::begin(options_.output);
+    if (!file) return say(file.error().reason);
+    const Status written = write_png(file->take_descriptor(), sheet_->grid(), standard_palette, 1);
+    if (!written) return say(cannot_write(*file, written.error()));
+    if (const Status committed = file->commit(); !committed) say(committed.error().reason);
+  }
+
+  const Options& options_;
+  const Environment& environment_;
+  const std::vector<Picture>& pictures_;
+  bool parallel_ = false;
+  std::unique_ptr<ContactSheet> sheet_;
+  std::unique_ptr<ProgressBar> lines_bar_;
+  // The outcome of the first line that did not end well, in input order.
+  ToolResult first_failure_;
+};
 
 }  // namespace
-
-Expected<Options, UsageError> parse_options(const std::vector<std::string>& arguments) {
-  return ArgumentReader{arguments}.read();
-}
 
 std::string numbered_output(const std::string& output, int line_number) {
   const std::filesystem::path path{output};
@@ -424,18 +494,12 @@ ToolResult run_tool(const std::vector<std::string>& arguments, const Environment
   const Expected<Options, UsageError> parsed = parse_options(arguments);
   if (!parsed) return bad_input(environment, parsed.error().message + "\nTry '" + tool_name + " --help'.");
   const Options& options = *parsed;
-  if (options.help) {
-    *environment.out << usage_text;
-    return {};
-  }
-  const Expected<std::vector<Picture>, ToolResult> read = read_pictures(options, environment);
+  if (options.help) return print(environment, usage_text);
+  if (options.version) return print(environment, std::string{tool_name} + " " + GYRO_VERSION + "\n");
+  const auto reader = std::make_unique<LineReader>(options, environment);
+  const Expected<std::vector<Picture>, ToolResult> read = reader->read();
   if (!read) return read.error();
-  const std::vector<Picture>& pictures = *read;
-  for (const Picture& picture : pictures) {
-    const ToolResult result = PictureRender{picture, options, environment}.run();
-    if (result.status != exit_status::ok || result.signal != 0) return result;
-  }
-  return {};
+  return Run{options, environment, *read}.run();
 }
 
 }  // namespace gyro::replay

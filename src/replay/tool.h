@@ -8,7 +8,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/backends.h"
@@ -29,6 +28,11 @@ inline constexpr int bad_input = 2;
 
 inline constexpr std::uint64_t most_passes = 1'000'000'000'000;
 inline constexpr int most_frames = 1000;
+inline constexpr int most_jobs = 1024;
+inline constexpr int most_sheet_columns = 1000;
+// No summary line the program writes comes near this: forty arms of six
+// characters and the rest.
+inline constexpr std::size_t longest_line = 4096;
 
 enum class ImageFormat { none, png, gif };
 
@@ -38,11 +42,22 @@ struct Options {
   std::optional<std::uint64_t> passes;
   std::string output;
   ImageFormat format = ImageFormat::none;
+  // Each pixel as a scale x scale square; on a sheet, instead, each block
+  // of reduction x reduction pixels as one (--scale 1/K).
   int scale = 1;
+  int reduction = 1;
   int frames = 1;
+  // The GIF's frame time, and whether it starts again after the last frame.
+  std::optional<int> delay_ms;
+  bool loop = false;
+  // Lines drawn at once; 0: one per processor core.
+  int jobs = 0;
+  // All lines' pictures in one PNG, this many side by side; 0: no sheet.
+  int sheet_columns = 0;
   bool window = false;
   bool quiet = false;
   bool help = false;
+  bool version = false;
 };
 
 struct UsageError {
@@ -57,6 +72,11 @@ struct Environment {
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
   bool err_is_terminal = false;
+  // The terminal's width for the progress bar, asked at each redraw so that
+  // a resize is followed; 0 when unknown.
+  std::function<int()> err_columns;
+  // The processor cores, for the default of -j.
+  int cores = 1;
   // For --window only.
   std::function<std::unique_ptr<Display>()> make_window;
   std::function<std::unique_ptr<Clock>()> make_clock;

@@ -116,15 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--scale", "2"}, "--scale needs -o FILE.png or -o FILE.gif"}));
 
 TEST(Arguments, TakeTheLineAsOneArgumentOrAsItsFields) {
-  const auto as_one = std::get<Options>(parse_options({"--passes=9", "3 n 2 2 1 -2 0"}));
-  const auto as_fields = std::get<Options>(parse_options({"3", "n", "2", "--passes", "9", "2", "1", "-2", "0"}));
+  const auto as_one = std::get<Options>(parse_options({"--passes=9", "-o", "x.png", "3 n 2 2 1 -2 0"}));
+  const auto as_fields =
+      std::get<Options>(parse_options({"3", "n", "2", "--passes", "9", "2", "-o", "x.png", "1", "-2", "0"}));
   EXPECT_EQ(as_one.line, "3 n 2 2 1 -2 0");
   EXPECT_EQ(as_fields.line, as_one.line);
   EXPECT_EQ(as_fields.passes, 9u);
 }
 
 TEST(Tool, WithNoLineAnywhereSaysSo) {
-  const ToolRun run = run_render({}, "\n  \n");
+  const ToolRun run = run_render({"-o", "x.png"}, "\n  \n");
   EXPECT_EQ(run.result.status, 2);
   EXPECT_EQ(run.err, "gyroglyphicon-render: no summary line: give one as the argument or on standard input\n");
 }

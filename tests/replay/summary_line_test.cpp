@@ -62,12 +62,13 @@ TEST(BadLines, OnStandardInputAreNamedByLineAndStopEveryPicture) {
 // Lines the dialogue never writes but the engine draws: the extreme numbers,
 // an arm of radius 0 and one whose period wraps to 0 (neither turns).
 TEST(OddLines, AreDrawnAndReadBackAsWritten) {
+  ScratchDirectory directory;
   for (const char* text : {"-32768 y 32767 -32768 32767 1 -32768 15\n", "1 n 2 2 2 32767 2 0\n",
                            "-32768 n 2 2 1 300 3\n", "3 Y -9 1 1 1 1 0\n"}) {
     const ParsedLine parsed = parse_summary_line(text);
     ASSERT_TRUE(std::holds_alternative<SummaryLine>(parsed)) << describe(std::get<LineError>(parsed), 1);
     EXPECT_EQ(format_summary_line(std::get<SummaryLine>(parsed)), text);
-    const ToolRun run = run_render({"--passes", "70000", text});
+    const ToolRun run = run_render({"--passes", "70000", "-o", directory.file("odd.png"), text});
     EXPECT_EQ(run.result.status, 0) << text << run.err;
   }
 }

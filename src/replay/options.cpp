@@ -1,0 +1,190 @@
+// The command line of gyroglyphicon-render, read in order; the first
+// problem is the one reported.
+#include <cctype>
+#include <filesystem>
+
+#include "replay/image_files.h"
+#include "replay/tool.h"
+
+namespace gyro::replay {
+namespace {
+
+std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t low, std::uint64_t high) {
+  if (text.empty() || text.size() > 15) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+ImageFormat format_of(const std::string& path) {
+  std::string extension = std::filesystem::path{path}.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".png") return ImageFormat::png;
+  if (extension == ".gif") return ImageFormat::gif;
+  return ImageFormat::none;
+}
+
+// A summary line's field may be a negative number; no option starts so.
+bool is_line_word(const std::string& argument) {
+  if (argument.size() < 2 || argument[0] != '-') return true;
+  return std::isdigit(static_cast<unsigned char>(argument[1])) != 0;
+}
+
+// The GIF stores frame times in hundredths of a second, in 16 bits.
+constexpr std::uint64_t least_delay_ms = 10;
+constexpr std::uint64_t most_delay_ms = 655'350;
+
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  Expected<Options, UsageError> read() {
+    std::vector<std::string> line_words;
+    bool only_line_words = false;
+    for (index_ = 0; index_ < arguments_.size() && !error_; ++index_) {
+      const std::string& argument = arguments_[index_];
+      if (only_line_words || is_line_word(argument)) {
+        line_words.push_back(argument);
+      } else if (argument == "--") {
+        only_line_words = true;
+      } else {
+        read_option(argument);
+      }
+    }
+    if (!line_words.empty()) options_.line = join(line_words);
+    if (!options_.help && !options_.version) check_combinations();
+    if (error_) return *error_;
+    return options_;
+  }
+
+ private:
+  void read_option(const std::string& argument) {
+    std::size_t split = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+    // -j4 as well as -j 4.
+    if (argument.rfind("-j", 0) == 0 && argument.size() > 2) split = 2;
+    const std::string name = argument.substr(0, split);
+    if (split != std::string::npos) attached_value_ = argument.substr(split + (argument[split] == '=' ? 1 : 0));
+    if (name == "--window") {
+      options_.window = flag(name);
+    } else if (name == "--quiet" || name == "-q") {
+      options_.quiet = flag(name);
+    } else if (name == "--help" || name == "-h") {
+      options_.help = flag(name);
+    } else if (name == "--version") {
+      options_.version = flag(name);
+    } else if (name == "--loop") {
+      options_.loop = flag(name);
+    } else if (name == "--passes") {
+      options_.passes = number(name, 0, most_passes);
+    } else if (name == "--scale") {
+      read_scale(name);
+    } else if (name == "--frames") {
+      options_.frames = static_cast<int>(number(name, 1, most_frames).value_or(1));
+      frames_given_ = true;
+    } else if (name == "--delay") {
+      if (const auto ms = number(name, least_delay_ms, most_delay_ms)) options_.delay_ms = static_cast<int>(*ms);
+    } else if (name == "-j" || name == "--jobs") {
+      options_.jobs = static_cast<int>(number(name, 1, most_jobs).value_or(1));
+    } else if (name == "--sheet") {
+      options_.sheet_columns = static_cast<int>(number(name, 1, most_sheet_columns).value_or(1));
+    } else if (name == "-o" || name == "--output") {
+      options_.output = value(name).value_or("");
+      if (!error_ && options_.output.empty()) fail("option '" + name + "' needs a file name, not an empty one");
+      output_given_ = true;
+    } else {
+      fail("unknown option '" + argument + "'");
+    }
+    attached_value_.reset();
+  }
+
+  // K, or 1/K for a sheet.
+  void read_scale(const std::string& name) {
+    scale_given_ = true;
+    const std::optional<std::string> text = value(name);
+    if (!text) return;
+    const bool fraction = text->rfind("1/", 0) == 0;
+    const std::optional<std::uint64_t> k = whole_number(fraction ? text->substr(2) : *text, 1, largest_scale);
+    if (!k) {
+      fail("option '" + name + "' needs a whole number from 1 to " + std::to_string(largest_scale) +
+           (fraction ? std::string{" after 1/"} : std::string{}) + ": '" + *text + "'");
+      return;
+    }
+    (fraction ? options_.reduction : options_.scale) = static_cast<int>(*k);
+  }
+
+  bool flag(const std::string& name) {
+    if (attached_value_) fail("option '" + name + "' takes no value");
+    return true;
+  }
+
+  std::optional<std::string> value(const std::string& name) {
+    if (attached_value_) return attached_value_;
+    if (index_ + 1 < arguments_.size()) return arguments_[++index_];
+    fail("option '" + name + "' needs a value");
+    return std::nullopt;
+  }
+
+  std::optional<std::uint64_t> number(const std::string& name, std::uint64_t low, std::uint64_t high) {
+    const std::optional<std::string> text = value(name);
+    if (!text) return std::nullopt;
+    const std::optional<std::uint64_t> parsed = whole_number(*text, low, high);
+    if (!parsed) {
+      fail("option '" + name + "' needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+           ": '" + *text + "'");
+    }
+    return parsed;
+  }
+
+  void check_combinations() {
+    if (error_) return;
+    if (!options_.output.empty()) {
+      options_.format = format_of(options_.output);
+      if (options_.format == ImageFormat::none)
+        fail("the output file must end in .png or .gif: '" + options_.output + "'");
+    }
+    const bool gif = options_.format == ImageFormat::gif;
+    if (frames_given_ && !gif) fail("--frames needs -o FILE.gif");
+    if (scale_given_ && options_.format == ImageFormat::none) fail("--scale needs -o FILE.png or -o FILE.gif");
+    if (options_.loop && !gif) fail("--loop needs -o FILE.gif");
+    if (options_.delay_ms && !gif) fail("--delay needs -o FILE.gif");
+    if (options_.sheet_columns > 0) check_sheet();
+    if (options_.reduction > 1 && options_.sheet_columns == 0) fail("--scale 1/K needs --sheet");
+    if (!output_given_ && !options_.window) fail("nothing to write: give -o FILE or --window");
+  }
+
+  void check_sheet() {
+    if (options_.format != ImageFormat::png) fail("--sheet needs -o FILE.png");
+    if (options_.window) fail("--sheet draws without a window: not with --window");
+  }
+
+  static std::string join(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+    return line;
+  }
+
+  void fail(std::string message) {
+    if (!error_) error_ = UsageError{std::move(message)};
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t index_ = 0;
+  std::optional<std::string> attached_value_;
+  Options options_;
+  bool scale_given_ = false;
+  bool frames_given_ = false;
+  bool output_given_ = false;
+  std::optional<UsageError> error_;
+};
+
+}  // namespace
+
+Expected<Options, UsageError> parse_options(const std::vector<std::string>& arguments) {
+  return ArgumentReader{arguments}.read();
+}
+
+}  // namespace gyro::replay

@@ -1,0 +1,31 @@
+#pragma once
+// Lines rendered several at once, each in a process of its own (the engine
+// draws one picture per process), their outcomes handed on in input order:
+// what the user sees does not depend on how many ran at once.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "platform/reduce.h"
+#include "replay/tool.h"
+
+namespace gyro::replay {
+
+// What the render of one line leaves for the tool to report.
+struct LineOutcome {
+  ToolResult result;
+  // Its messages on standard error, each line ended, in the order said.
+  std::string messages;
+  // For a contact sheet: its picture, as standard colour numbers.
+  ColourGrid picture;
+};
+
+using RenderLine = std::function<LineOutcome(std::size_t index)>;
+using TakeOutcome = std::function<void(std::size_t index, LineOutcome& outcome)>;
+
+// Renders lines 0 to count - 1, at most `workers` at once (1: here, one
+// after another) and hands each outcome to take, in index order. Returns
+// the signal that ended it early, or 0.
+int render_lines(std::size_t count, int workers, const RenderLine& render, const TakeOutcome& take);
+
+}  // namespace gyro::replay
