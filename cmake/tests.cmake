@@ -15,6 +15,10 @@ add_executable(replay_tests ${GYRO_REPLAY_TEST_SOURCES} tests/replay/replay_supp
 target_link_libraries(replay_tests PRIVATE gyro_replay gyro_core PNG::PNG GIF::GIF GTest::gtest GTest::gtest_main)
 target_include_directories(replay_tests PRIVATE tests)
 gtest_discover_tests(replay_tests PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 30)
+# The built tool under limits that only a process of its own can have.
+add_test(NAME replay.file_size_limit
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/replay/file_size_limit.sh $<TARGET_FILE:gyroglyphicon-render>)
+set_tests_properties(replay.file_size_limit PROPERTIES TIMEOUT 60)
 
 # The core builds with the C++ standard library alone, and its includes run
 # one way: engine never includes control, platform neither.

@@ -77,6 +77,14 @@ void keep_png_error(png_structp png, png_const_charp message) {
 }
 void ignore_png_warning(png_structp, png_const_charp) {}
 
+// libpng's own writer says only "Write Error": this one says why (a full
+// disk, the file size limit).
+void write_png_data(png_structp png, png_bytep data, png_size_t length) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, file) != length) png_error(png, std::strerror(errno));
+}
+void flush_png_data(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
+
 // The application extension that viewers read as "start again after the
 // last frame"; a count of 0 is for ever.
 bool put_loop_forever(GifFileType* gif) {
@@ -107,7 +115,7 @@ Status write_rows(int descriptor, const Rows& rows, const Palette& colour_table,
   std::vector<png_byte> packed;
   bool written = false;
   if (info != nullptr) {
-    png_init_io(png, file);
+    png_set_write_fn(png, file, write_png_data, flush_png_data);
     written = write_png_rows(png, info, rows, colour_table, scale, colours, packed);
   }
   png_destroy_write_struct(&png, &info);
@@ -115,7 +123,7 @@ Status write_rows(int descriptor, const Rows& rows, const Palette& colour_table,
   const bool flushed = std::fflush(file) == 0;
   const int flush_error = errno;
   const bool closed = std::fclose(file) == 0;
-  if (!written) return Failure{"libpng: " + (png_message.empty() ? std::string{"out of memory"} : png_message)};
+  if (!written) return Failure{png_message.empty() ? std::string{"libpng: out of memory"} : png_message};
   if (!flushed || !closed) return Failure{std::strerror(flushed ? errno : flush_error)};
   return done();
 }

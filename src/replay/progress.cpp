@@ -69,12 +69,20 @@ std::string progress_text(const std::string& label, const ProgressFigures& figur
                                (with_rate ? rate.size() : 0) + (with_left ? left.size() : 0);
     return static_cast<int>(length) <= room;
   };
-  int bar_width = widest_bar;
-  bool with_rate = true;
-  bool with_left = true;
-  while (bar_width > narrowest_bar && !fits(bar_width, with_rate, with_left)) --bar_width;
-  if (!fits(bar_width, with_rate, with_left)) with_left = false;
-  if (!fits(bar_width, with_rate, with_left)) with_rate = false;
+  // The widest bar that fits with all the figures, else with fewer.
+  int bar_width = narrowest_bar;
+  bool with_rate = false;
+  bool with_left = false;
+  for (const auto [rate_kept, left_kept] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
+    int width = widest_bar;
+    while (width > narrowest_bar && !fits(width, rate_kept, left_kept)) --width;
+    if (fits(width, rate_kept, left_kept)) {
+      bar_width = width;
+      with_rate = rate_kept;
+      with_left = left_kept;
+      break;
+    }
+  }
   std::string text = label + " " + bar(shown, figures.total, bar_width) + counts + (with_rate ? rate : "") +
                      (with_left ? left : "");
   if (static_cast<int>(text.size()) > room) text.resize(static_cast<std::size_t>(std::max(room, 0)));

@@ -113,7 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--window=yes"}, "option '--window' takes no value"},
         BadOptions{{"-o", "x.jpg"}, "the output file must end in .png or .gif: 'x.jpg'"},
         BadOptions{{"--frames", "3", "-o", "x.png"}, "--frames needs -o FILE.gif"},
-        BadOptions{{"--scale", "2"}, "--scale needs -o FILE.png or -o FILE.gif"}));
+        BadOptions{{"--scale", "2"}, "--scale needs -o FILE.png or -o FILE.gif"},
+        BadOptions{{"-o", ""}, "option '-o' needs a file name, not an empty one"},
+        BadOptions{{"--output="}, "option '--output' needs a file name, not an empty one"},
+        BadOptions{{}, "nothing to write: give -o FILE or --window"},
+        BadOptions{{"--passes", "5", "--quiet"}, "nothing to write: give -o FILE or --window"},
+        BadOptions{{"--loop", "-o", "x.png"}, "--loop needs -o FILE.gif"},
+        BadOptions{{"--delay", "100", "-o", "x.png"}, "--delay needs -o FILE.gif"},
+        BadOptions{{"--delay", "5", "-o", "x.gif"}, "option '--delay' needs a whole number from 10 to 655350: '5'"},
+        BadOptions{{"--scale", "1/4", "-o", "x.png"}, "--scale 1/K needs --sheet"},
+        BadOptions{{"--scale", "1/17", "--sheet", "2", "-o", "x.png"},
+                   "option '--scale' needs a whole number from 1 to 16 after 1/: '1/17'"},
+        BadOptions{{"--sheet", "2", "-o", "x.gif"}, "--sheet needs -o FILE.png"},
+        BadOptions{{"--sheet", "2", "--window", "-o", "x.png"}, "--sheet draws without a window: not with --window"},
+        BadOptions{{"-j0", "-o", "x.png"}, "option '-j' needs a whole number from 1 to 1024: '0'"}));
 
 TEST(Arguments, TakeTheLineAsOneArgumentOrAsItsFields) {
   const auto as_one = std::get<Options>(parse_options({"--passes=9", "-o", "x.png", "3 n 2 2 1 -2 0"}));
@@ -128,6 +141,41 @@ TEST(Tool, WithNoLineAnywhereSaysSo) {
   const ToolRun run = run_render({"-o", "x.png"}, "\n  \n");
   EXPECT_EQ(run.result.status, 2);
   EXPECT_EQ(run.err, "gyroglyphicon-render: no summary line: give one as the argument or on standard input\n");
+}
+
+TEST(ProgressBar, ShowsTheRateAndTheTimeLeft) {
+  EXPECT_EQ(progress_text("line 1", {2'500'000, 10'000'000, 1'000'000, 0}),
+            "line 1 [#####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left");
+  EXPECT_EQ(progress_text("line 1", {0, 1'000'000'000'000, 100'000'000, 0}),
+            "line 1 [                    ]   0%  0 of 1.0T passes  100.0M/s  2:46:40 left");
+}
+
+TEST(ProgressBar, FitsTheTerminalNeverReachingItsLastColumn) {
+  const ProgressFigures figures{2'500'000, 10'000'000, 1'000'000, 0};
+  const std::string whole = progress_text("line 1", figures);
+  struct Fit {
+    int columns;
+    const char* text;
+  };
+  for (const Fit& fit : {
+           Fit{200, "line 1 [#####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left"},
+           Fit{static_cast<int>(whole.size()) + 1, "line 1 [#####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left"},
+           Fit{static_cast<int>(whole.size()), "line 1 [####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left"},
+           Fit{60, "line 1 [###            ]  25%  2.5M of 10.0M passes  1.0M/s"},
+           Fit{50, "line 1 [#    ]  25%  2.5M of 10.0M passes  1.0M/s"},
+           Fit{45, "line 1 [##      ]  25%  2.5M of 10.0M passes"},
+           Fit{20, "line 1 [#    ]  25%"},
+       }) {
+    const std::string text = progress_text("line 1", {figures.done, figures.total, figures.rate, fit.columns});
+    EXPECT_EQ(text, fit.text) << fit.columns << " columns";
+    EXPECT_LT(static_cast<int>(text.size()), fit.columns);
+  }
+}
+
+TEST(ProgressBar, WritesLargeCountsShort) {
+  const std::pair<std::uint64_t, const char*> counts[] = {
+      {950, "950"}, {12'500, "12.5k"}, {3'200'000, "3.2M"}, {1'200'000'000, "1.2G"}, {3'400'000'000'000, "3.4T"}};
+  for (const auto& [count, text] : counts) EXPECT_EQ(short_count(count), text);
 }
 
 TEST(ProgressBar, ShowsTheShareDrawn) {

@@ -141,6 +141,8 @@ Animation read_gif(const std::string& path) {
         }
       }
       animation.frames.push_back(canvas);
+      GraphicsControlBlock control{};
+      animation.delays.push_back(DGifSavedExtensionToGCB(gif, f, &control) == GIF_OK ? control.DelayTime : -1);
     }
   }
   DGifCloseFile(gif, &error);

@@ -75,6 +75,8 @@ struct Animation {
   std::vector<std::uint32_t> palette;
   // Each frame drawn over the ones before, as a viewer shows it.
   std::vector<IndexedImage> frames;
+  // Each frame's time, in hundredths of a second.
+  std::vector<int> delays;
   bool loops = false;
 };
 
