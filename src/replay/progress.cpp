@@ -73,7 +73,7 @@ std::string progress_text(const std::string& label, const ProgressFigures& figur
   int bar_width = narrowest_bar;
   bool with_rate = false;
   bool with_left = false;
-  for (const auto [rate_kept, left_kept] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
+  for (const auto& [rate_kept, left_kept] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
     int width = widest_bar;
     while (width > narrowest_bar && !fits(width, rate_kept, left_kept)) --width;
     if (fits(width, rate_kept, left_kept)) {
