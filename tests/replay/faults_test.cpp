@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/memory_backends.h"
-#include "platform/reduce.h"
+#include "platform/signals.h"
 #include "replay/output_file.h"
 #include "replay_support.h"
 
@@ -132,6 +133,37 @@ TEST(StandardInput, ALineLongerThanAnySummaryLineIsRefusedAsItIsRead) {
       EXPECT_TRUE(directory.names().empty());
     }
   }
+}
+
+// Good lines without end, and a terminate signal noted after the
+// thousandth, as its handler would.
+class EndlessLines final : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (++lines_ == 1000) note_signal(SIGTERM);
+    setg(line_, line_, line_ + sizeof line_ - 1);
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  char line_[15] = "1 n 2 2 1 2 0\n";
+  int lines_ = 0;
+};
+
+TEST(StandardInput, ASignalEndsAnEndlessReadBetweenTwoLines) {
+  EndlessLines lines;
+  std::istream in{&lines};
+  std::ostringstream out;
+  std::ostringstream err;
+  Environment environment;
+  environment.in = &in;
+  environment.out = &out;
+  environment.err = &err;
+  const ToolResult result = run_tool({"-o", "never.png"}, environment);
+  clear_pending_signal();
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_EQ(result.status, 128 + SIGTERM);
+  EXPECT_EQ(err.str(), "");
 }
 
 // A window whose user presses Esc at one pump, then closes it later.
