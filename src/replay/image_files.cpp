@@ -95,7 +95,11 @@ bool put_loop_forever(GifFileType* gif) {
          EGifPutExtensionBlock(gif, sizeof forever, forever) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
+// giflib says only "Write failed (disk full?)": the system says why
+// (a full disk, the file size limit), right after the failed write.
 std::string gif_error_text(int code) {
+  const bool write_failed = code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL;
+  if (write_failed && errno != 0) return std::strerror(errno);
   const char* text = GifErrorString(code);
   return text != nullptr ? text : "GIF error " + std::to_string(code);
 }
