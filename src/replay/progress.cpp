@@ -59,7 +59,10 @@ std::string progress_text(const std::string& label, const ProgressFigures& figur
   std::string rate;
   std::string left;
   if (figures.rate > 0) {
-    rate = "  " + short_count(static_cast<std::uint64_t>(figures.rate)) + "/s";
+    char slow[32];
+    // Lines come a few a second: a whole number would often say 0.
+    std::snprintf(slow, sizeof slow, "%.1f", figures.rate);
+    rate = "  " + (figures.rate < 100 ? std::string{slow} : short_count(static_cast<std::uint64_t>(figures.rate))) + "/s";
     left = "  " + duration(static_cast<double>(figures.total - shown) / figures.rate) + " left";
   }
   // A terminal wraps a line that reaches its last column: one is kept free.

@@ -148,6 +148,7 @@ TEST(ProgressBar, ShowsTheRateAndTheTimeLeft) {
             "line 1 [#####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left");
   EXPECT_EQ(progress_text("line 1", {0, 1'000'000'000'000, 100'000'000, 0}),
             "line 1 [                    ]   0%  0 of 1.0T passes  100.0M/s  2:46:40 left");
+  EXPECT_EQ(progress_text("drawing", {3, 10, 0.5, 0, "lines"}), "drawing [######              ]  30%  3 of 10 lines  0.5/s  0:14 left");
 }
 
 TEST(ProgressBar, FitsTheTerminalNeverReachingItsLastColumn) {
