@@ -24,7 +24,8 @@ std::vector<std::string> rows_of(const ColourGrid& picture) {
   std::vector<std::string> rows;
   for (int y = 0; y < picture.height; ++y) {
     std::string row;
-    for (int x = 0; x < picture.width; ++x) row += picture.at(x, y) == 0 ? '.' : static_cast<char>('0' + picture.at(x, y));
+    for (int x = 0; x < picture.width; ++x)
+      row += picture.at(x, y) == 0 ? '.' : static_cast<char>('0' + picture.at(x, y));
     rows.push_back(row);
   }
   return rows;

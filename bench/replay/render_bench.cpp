@@ -67,17 +67,16 @@ void BM_LinesInParallel(benchmark::State& state) {
   std::string lines;
   for (int i = 0; i < 4 * cores; ++i) lines += one_line;
   const std::vector<std::string> arguments{"--passes", std::to_string(parallel_passes), "-j", std::to_string(jobs),
-                                           "-o", directory + "/line.png"};
+                                           "-o",       directory + "/line.png"};
   for (auto _ : state) {
     if (render(arguments, lines) != 0) state.SkipWithError("the render failed");
   }
   std::filesystem::remove_all(directory);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 4 * cores *
                           static_cast<std::int64_t>(parallel_passes));
-  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 4 * cores,
-                                                 benchmark::Counter::kIsRate);
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 4 * cores, benchmark::Counter::kIsRate);
 }
-
 
 void BM_TenMillionPassesToPng(benchmark::State& state) {
   const std::string png = (std::filesystem::temp_directory_path() / "gyro-render-bench.png").string();

@@ -16,8 +16,9 @@ struct ColourGrid {
   int height = 0;
   std::vector<std::uint8_t> colours;
 
-  std::uint8_t at(int x, int y) const { return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                                       static_cast<std::size_t>(x)]; }
+  std::uint8_t at(int x, int y) const {
+    return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
 };
 
 // The rule "lit wins": each block of block_width x block_height pixels

@@ -31,7 +31,9 @@ struct Rows {
   const std::uint8_t* colours;
   int width;
   int height;
-  const std::uint8_t* row(int y) const { return colours + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); }
+  const std::uint8_t* row(int y) const {
+    return colours + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+  }
 };
 
 // Two colour numbers to a byte, the left one in the high half; an odd last
@@ -104,7 +106,6 @@ std::string gif_error_text(int code) {
   return text != nullptr ? text : "GIF error " + std::to_string(code);
 }
 
-
 Status write_rows(int descriptor, const Rows& rows, const Palette& colour_table, int scale) {
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
@@ -149,7 +150,7 @@ Status write_png(int descriptor, const ColourGrid& picture, const Palette& palet
 }
 
 Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const Surface& surface, int scale,
-                                                          Timing timing) {
+                                                           Timing timing) {
   int code = 0;
   GifFileType* gif = EGifOpenFileHandle(descriptor, &code);
   if (gif == nullptr) {
@@ -191,7 +192,9 @@ Status GifAnimation::add_frame(const Surface& surface, bool last) {
   if (right == 0) left = top = 0, right = bottom = 1;
   first_ = false;
   std::copy(surface.pixels().begin(), surface.pixels().end(), shown_.begin());
-  if (put_rectangle(surface, left, top, right, bottom, last ? std::max(last_frame_delay, timing_.frame_delay) : timing_.frame_delay)) return done();
+  if (put_rectangle(surface, left, top, right, bottom,
+                    last ? std::max(last_frame_delay, timing_.frame_delay) : timing_.frame_delay))
+    return done();
   return Failure{gif_error_text(gif_->Error)};
 }
 

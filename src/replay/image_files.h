@@ -40,8 +40,7 @@ class GifAnimation {
   };
 
   // Takes over the descriptor. The palette is the surface's as it is now.
-  static Expected<std::unique_ptr<GifAnimation>> open(int descriptor, const Surface& surface, int scale,
-                                                      Timing timing);
+  static Expected<std::unique_ptr<GifAnimation>> open(int descriptor, const Surface& surface, int scale, Timing timing);
   ~GifAnimation();
   GifAnimation(const GifAnimation&) = delete;
   GifAnimation& operator=(const GifAnimation&) = delete;

@@ -77,7 +77,9 @@ bool give_permissions(int descriptor, const std::filesystem::path& replaced) {
 
 FileReplacement::FileReplacement(std::filesystem::path target, std::filesystem::path replaced,
                                  std::filesystem::path temporary, int descriptor)
-    : target_(std::move(target)), replaced_(std::move(replaced)), temporary_(std::move(temporary)),
+    : target_(std::move(target)),
+      replaced_(std::move(replaced)),
+      temporary_(std::move(temporary)),
       descriptor_(descriptor) {
   unfinished_files().insert({temporary_.string(), target_.string()});
 }

@@ -62,7 +62,8 @@ std::string progress_text(const std::string& label, const ProgressFigures& figur
     char slow[32];
     // Lines come a few a second: a whole number would often say 0.
     std::snprintf(slow, sizeof slow, "%.1f", figures.rate);
-    rate = "  " + (figures.rate < 100 ? std::string{slow} : short_count(static_cast<std::uint64_t>(figures.rate))) + "/s";
+    rate =
+        "  " + (figures.rate < 100 ? std::string{slow} : short_count(static_cast<std::uint64_t>(figures.rate))) + "/s";
     left = "  " + duration(static_cast<double>(figures.total - shown) / figures.rate) + " left";
   }
   // A terminal wraps a line that reaches its last column: one is kept free.
@@ -86,8 +87,8 @@ std::string progress_text(const std::string& label, const ProgressFigures& figur
       break;
     }
   }
-  std::string text = label + " " + bar(shown, figures.total, bar_width) + counts + (with_rate ? rate : "") +
-                     (with_left ? left : "");
+  std::string text =
+      label + " " + bar(shown, figures.total, bar_width) + counts + (with_rate ? rate : "") + (with_left ? left : "");
   if (static_cast<int>(text.size()) > room) text.resize(static_cast<std::size_t>(std::max(room, 0)));
   return text;
 }

@@ -367,7 +367,8 @@ class LineReader {
         if (in.eof()) break;
       }
     }
-    if (pictures_.empty()) return bad_input(environment_, "no summary line: give one as the argument or on standard input");
+    if (pictures_.empty())
+      return bad_input(environment_, "no summary line: give one as the argument or on standard input");
     number_outputs();
     return std::move(pictures_);
   }

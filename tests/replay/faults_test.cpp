@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "picture_diff.h"
 #include "platform/memory_backends.h"
 #include "platform/signals.h"
 #include "replay/output_file.h"
@@ -46,8 +47,9 @@ TEST(ReplacedFile, ThroughASymbolicLinkIsTheFileItPointsTo) {
   EXPECT_TRUE(std::filesystem::is_symlink(directory.file("link.png")));
   EXPECT_EQ(read_png(real).width, 640);
   EXPECT_EQ(directory.names(), (std::vector<std::string>{"link.png", "pictures"}));
-  EXPECT_EQ(std::vector<std::string>{"real.png"},
-            std::vector<std::string>{std::filesystem::directory_iterator(directory.file("pictures"))->path().filename()});
+  EXPECT_EQ(
+      std::vector<std::string>{"real.png"},
+      std::vector<std::string>{std::filesystem::directory_iterator(directory.file("pictures"))->path().filename()});
 }
 
 TEST(ReplacedFile, MayHaveTheLongestNameTheFileSystemAllows) {
@@ -118,7 +120,8 @@ TEST(StandardInput, ALineLongerThanAnySummaryLineIsRefusedAsItIsRead) {
     const char* message;
   };
   for (const Input& input : {
-           Input{"1 n 2 2 1 2 0\n" + std::string(longest_line + 1, '7') + "\n", "line 2 is longer than 4096 characters: not a summary line"},
+           Input{"1 n 2 2 1 2 0\n" + std::string(longest_line + 1, '7') + "\n",
+                 "line 2 is longer than 4096 characters: not a summary line"},
            Input{std::string(1 << 20, '\0'), "line 1 is longer than 4096 characters: not a summary line"},
            Input{"1 n 2 2 1 2 0\n" + longest + "\n", nullptr},
            Input{longest, nullptr},
@@ -204,9 +207,10 @@ TEST(Window, EscKeepsThePictureAsItStandsAndWritesIt) {
   EXPECT_EQ(run.err, "gyroglyphicon-render: line 1: stopped by Esc at " + std::to_string(passes) + " passes; '" +
                          directory.file("stopped.png") + "' shows the picture as it stood (--passes " +
                          std::to_string(passes) + " draws it again)\n");
-  ASSERT_EQ(run_render({"--passes", std::to_string(passes), "-o", directory.file("again.png"), three_arms}).result.status,
-            0);
-  EXPECT_EQ(read_png(directory.file("stopped.png")).indices, read_png(directory.file("again.png")).indices);
+  ASSERT_EQ(
+      run_render({"--passes", std::to_string(passes), "-o", directory.file("again.png"), three_arms}).result.status, 0);
+  EXPECT_TRUE(gyro::testing::same_picture(read_png(directory.file("again.png")).indices,
+                                          read_png(directory.file("stopped.png")).indices));
 }
 
 TEST(Window, EscMakesThePictureAsItStandsTheAnimationsLastFrame) {
@@ -220,9 +224,10 @@ TEST(Window, EscMakesThePictureAsItStandsTheAnimationsLastFrame) {
   ASSERT_FALSE(animation.frames.empty());
   EXPECT_LT(animation.frames.size(), 1000u);
   EXPECT_EQ(animation.delays.back(), 500) << "the last frame holds";
-  ASSERT_EQ(run_render({"--passes", std::to_string(passes), "-o", directory.file("again.png"), three_arms}).result.status,
-            0);
-  EXPECT_EQ(animation.frames.back().indices, read_png(directory.file("again.png")).indices);
+  ASSERT_EQ(
+      run_render({"--passes", std::to_string(passes), "-o", directory.file("again.png"), three_arms}).result.status, 0);
+  EXPECT_TRUE(
+      gyro::testing::same_picture(read_png(directory.file("again.png")).indices, animation.frames.back().indices));
 }
 
 TEST(Gif, LoopsAndTakesItsFrameTimeWhenAsked) {
@@ -238,7 +243,9 @@ TEST(Gif, LoopsAndTakesItsFrameTimeWhenAsked) {
   const Animation plain = read_gif(gif);
   EXPECT_FALSE(plain.loops);
   EXPECT_EQ(plain.delays, (std::vector<int>{4, 4, 500}));
-  for (std::size_t f = 0; f < 3; ++f) EXPECT_EQ(looping.frames[f].indices, plain.frames[f].indices);
+  for (std::size_t f = 0; f < 3; ++f) {
+    EXPECT_TRUE(gyro::testing::same_picture(plain.frames[f].indices, looping.frames[f].indices)) << "frame " << f;
+  }
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ Rendered render_all(const std::string& jobs) {
   rendered.run = run_render({"-j", jobs, "-o", directory.file("p.png")}, lines);
   for (const std::string& name : directory.names()) {
     rendered.names.push_back(name);
-    if (!std::filesystem::is_directory(directory.file(name))) rendered.contents.push_back(read_text(directory.file(name)));
+    if (!std::filesystem::is_directory(directory.file(name)))
+      rendered.contents.push_back(read_text(directory.file(name)));
   }
   // The scratch directory's name differs from run to run.
   for (std::size_t at; (at = rendered.run.err.find(directory.file(""))) != std::string::npos;) {
@@ -48,7 +49,8 @@ TEST(Parallel, DrawsWhatOneAfterAnotherDraws) {
   const Rendered alone = render_all("1");
   EXPECT_EQ(alone.run.result.status, 1) << "line 2 failed; the others were drawn";
   EXPECT_EQ(alone.names, (std::vector<std::string>{"p-1.png", "p-2.png", "p-4.png", "p-5.png", "p-6.png"}));
-  EXPECT_EQ(alone.run.err.find("line 1: the picture stopped changing"), alone.run.err.find("gyroglyphicon-render: ") + 22)
+  EXPECT_EQ(alone.run.err.find("line 1: the picture stopped changing"),
+            alone.run.err.find("gyroglyphicon-render: ") + 22)
       << alone.run.err;
   for (const char* jobs : {"2", "3", "8"}) {
     const Rendered together = render_all(jobs);
@@ -62,9 +64,31 @@ TEST(Parallel, DrawsWhatOneAfterAnotherDraws) {
 TEST(Parallel, TellsEachLinesMessagesInInputOrder) {
   const Rendered together = render_all("4");
   std::vector<std::size_t> at;
-  for (const char* line : {"line 1: ", "line 2: ", "line 4: ", "line 5: ", "line 6: "}) at.push_back(together.run.err.find(line));
+  for (const char* line : {"line 1: ", "line 2: ", "line 4: ", "line 5: ", "line 6: "})
+    at.push_back(together.run.err.find(line));
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << together.run.err;
   EXPECT_EQ(std::count(at.begin(), at.end(), std::string::npos), 0) << together.run.err;
+}
+
+// The pixels that differ, with the first of them, for a readable failure.
+::testing::AssertionResult same_grid(const ColourGrid& expected, const ColourGrid& actual) {
+  if (expected.width != actual.width || expected.height != actual.height) {
+    return ::testing::AssertionFailure() << expected.width << " x " << expected.height << " expected, " << actual.width
+                                         << " x " << actual.height << " found";
+  }
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < expected.height; ++y) {
+    for (int x = 0; x < expected.width; ++x) {
+      if (expected.at(x, y) == actual.at(x, y)) continue;
+      if (differing++ == 0) {
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(expected.at(x, y)) +
+                " expected, " + std::to_string(actual.at(x, y)) + " found";
+      }
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels differ, the first at " << first;
 }
 
 ColourGrid tile_of(const IndexedImage& sheet, int left, int top, int width, int height) {
@@ -72,7 +96,8 @@ ColourGrid tile_of(const IndexedImage& sheet, int left, int top, int width, int 
   tile.width = width;
   tile.height = height;
   for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + width; ++x) tile.colours.push_back(sheet.indices[static_cast<std::size_t>(y * sheet.width + x)]);
+    for (int x = left; x < left + width; ++x)
+      tile.colours.push_back(sheet.indices[static_cast<std::size_t>(y * sheet.width + x)]);
   }
   return tile;
 }
@@ -108,8 +133,8 @@ TEST(Sheet, PutsEachLinesReducedPictureInAGridWithBackgroundLinesBetween) {
   };
   for (const Place& place : {Place{"3 n 2 2 3 40 7 12 5", 5, 0, 0}, Place{"1 n 3 3 1 2 4", 4, 161, 0},
                              Place{"2 y 7 2 2 3 5 5 5 1", 1, 0, 121}}) {
-    EXPECT_TRUE(tile_of(sheet, place.left, place.top, 160, 120).colours ==
-                expected_tile(place.line, 4, place.background, directory).colours)
+    EXPECT_TRUE(same_grid(expected_tile(place.line, 4, place.background, directory),
+                          tile_of(sheet, place.left, place.top, 160, 120)))
         << place.line;
   }
   const ColourGrid column_between = tile_of(sheet, 160, 0, 1, sheet.height);
@@ -131,17 +156,18 @@ TEST(Sheet, EnlargesEachPictureButNotTheLinesBetween) {
   ASSERT_EQ(sheet.width, 1280);
   ASSERT_EQ(sheet.height, 2 * 960 + 1);
   const ColourGrid second = expected_tile("1 n 3 3 1 2 4", 1, 4, directory);
-  int mismatches = 0;
+  ColourGrid enlarged{1280, 960, {}};
   for (int y = 0; y < 960; ++y) {
-    for (int x = 0; x < 1280; ++x) mismatches += sheet.indices[static_cast<std::size_t>((961 + y) * 1280 + x)] != second.at(x / 2, y / 2);
+    for (int x = 0; x < 1280; ++x) enlarged.colours.push_back(second.at(x / 2, y / 2));
   }
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_TRUE(same_grid(enlarged, tile_of(sheet, 0, 961, 1280, 960)));
 }
 
 TEST(Sheet, IsTheSameDrawnOnOneCoreOrSeveral) {
   ScratchDirectory directory;
   std::string many;
-  for (int k = 1; k <= 7; ++k) many += "2 n 2 2 2 " + std::to_string(10 + k) + " " + std::to_string(3 * k) + " " + std::to_string(k) + "\n";
+  for (int k = 1; k <= 7; ++k)
+    many += "2 n 2 2 2 " + std::to_string(10 + k) + " " + std::to_string(3 * k) + " " + std::to_string(k) + "\n";
   for (const char* jobs : {"1", "3"}) {
     const ToolRun run = run_render({"--passes", "30000", "-j", jobs, "--sheet", "3", "--scale", "1/2", "-o",
                                     directory.file(std::string{"sheet-"} + jobs + ".png")},

@@ -9,11 +9,11 @@
 
 #include "engine/draw.h"
 #include "engine/parameters.h"
+#include "picture_diff.h"
 #include "platform/graphics.h"
 #include "platform/installed_backends.h"
 #include "platform/memory_backends.h"
 #include "replay/progress.h"
-#include "picture_diff.h"
 #include "replay_support.h"
 
 namespace gyro::replay::testing {
@@ -148,7 +148,8 @@ TEST(ProgressBar, ShowsTheRateAndTheTimeLeft) {
             "line 1 [#####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left");
   EXPECT_EQ(progress_text("line 1", {0, 1'000'000'000'000, 100'000'000, 0}),
             "line 1 [                    ]   0%  0 of 1.0T passes  100.0M/s  2:46:40 left");
-  EXPECT_EQ(progress_text("drawing", {3, 10, 0.5, 0, "lines"}), "drawing [######              ]  30%  3 of 10 lines  0.5/s  0:14 left");
+  EXPECT_EQ(progress_text("drawing", {3, 10, 0.5, 0, "lines"}),
+            "drawing [######              ]  30%  3 of 10 lines  0.5/s  0:14 left");
 }
 
 TEST(ProgressBar, FitsTheTerminalNeverReachingItsLastColumn) {
@@ -160,8 +161,10 @@ TEST(ProgressBar, FitsTheTerminalNeverReachingItsLastColumn) {
   };
   for (const Fit& fit : {
            Fit{200, "line 1 [#####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left"},
-           Fit{static_cast<int>(whole.size()) + 1, "line 1 [#####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left"},
-           Fit{static_cast<int>(whole.size()), "line 1 [####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left"},
+           Fit{static_cast<int>(whole.size()) + 1,
+               "line 1 [#####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left"},
+           Fit{static_cast<int>(whole.size()),
+               "line 1 [####               ]  25%  2.5M of 10.0M passes  1.0M/s  0:08 left"},
            Fit{60, "line 1 [###            ]  25%  2.5M of 10.0M passes  1.0M/s"},
            Fit{50, "line 1 [#    ]  25%  2.5M of 10.0M passes  1.0M/s"},
            Fit{45, "line 1 [##      ]  25%  2.5M of 10.0M passes"},
