@@ -3,9 +3,14 @@
 # address and undefined-behaviour sanitizers). Both install what is missing.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
+WEB_PAGE = $(abspath $(WEB_BUILD))/gyroglyphicon.html
+# Debian's emscripten finds its JavaScript optimiser's modules there.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+WEB_TEST_MODULES = tests/web/node_modules/.package-lock.json
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps test-deps deb-deps unit e2e sanitize bench install deb clean
+.PHONY: run test build deps test-deps deb-deps unit e2e sanitize bench install deb clean web web-deps
 
 run: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=OFF -DGYRO_BENCHMARKS=OFF >/dev/null
@@ -22,13 +27,28 @@ test-deps:
 deb-deps:
 	@tools/install-deps deb
 
-build: test-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=ON -DGYRO_BENCHMARKS=ON >/dev/null
+build: test-deps web $(WEB_TEST_MODULES)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=ON -DGYRO_BENCHMARKS=ON \
+	  -DGYRO_WEB_PAGE=$(WEB_PAGE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
+
+# The program in a web page: one HTML file, opened from disk or served.
+web: web-deps
+	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The page: $(WEB_PAGE)"
+
+web-deps:
+	@tools/install-deps web
+
+# puppeteer-core for the browser tests, as the lock file has it; it drives
+# Debian's Chromium and never downloads a browser of its own.
+$(WEB_TEST_MODULES): tests/web/package.json tests/web/package-lock.json
+	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 
 # The whole suite again, the program built with ASan and UBSan (the fuzzer
 # makes its own sanitized build, so it runs only in the plain one).
@@ -68,4 +88,4 @@ deb: deb-deps
 	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WEB_BUILD)
