@@ -34,6 +34,9 @@ var GyroPage = (function () {
   let messages = [];
   let replayLine = '';
   let pictureShown = false;
+  // When the drawing began and when its passes were all drawn, in ms.
+  let drawingStarted = null;
+  let drawingTook = null;
 
   function byteAt(pointer) { return HEAPU8[pointer]; }
 
@@ -247,6 +250,7 @@ var GyroPage = (function () {
     state: () => state,
     waitingForKey: () => waitingForKey && keys.length === 0,
     passesDrawn: () => passesDrawn,
+    drawingMilliseconds: () => drawingTook,
     output: () => output,
     summaryLine: () => summaryLine,
     messages: () => messages.slice(),
@@ -363,11 +367,13 @@ var GyroPage = (function () {
       return Math.floor(Date.now() / 1000);
     },
     setState: (name) => {
+      if (name === 'drawing') drawingStarted = performance.now();
       state = name;
       document.body.dataset.state = name;
       updateButtons();
     },
     setPassesDrawn: (passes) => {
+      drawingTook = performance.now() - drawingStarted;
       passesDrawn = passes;
       element('status').textContent = passes + ' passes drawn';
       updateButtons();

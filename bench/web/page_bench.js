@@ -1,0 +1,56 @@
+#!/usr/bin/env node
+// Passes per second of the page in headless Chromium against the replay
+// tool's headless rate, in the same run, for the same lines and passes.
+//
+//   node bench/web/page_bench.js --page build-web/gyroglyphicon.html
+//        --render build/gyroglyphicon-render [--browser /usr/bin/chromium] [--passes N]
+'use strict';
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {pathToFileURL} = require('node:url');
+const puppeteer = require(path.join(__dirname, '../../tests/web/node_modules/puppeteer-core'));
+
+const args = process.argv.slice(2);
+const given = {browser: '/usr/bin/chromium', passes: '20000000'};
+for (let i = 0; i + 1 < args.length; i += 2) given[args[i].replace(/^--/, '')] = args[i + 1];
+const passes = Number(given.passes);
+const LINES = ['3 n 2 2 3 40 7 12 0', '3 y 5 2 2 3 40 7 12 0', '7 n 3 2 6 2 3 9 17 4 60 15'];
+
+function nativeRate(line) {
+  const start = process.hrtime.bigint();
+  execFileSync(given.render, ['--quiet', '--passes', String(passes), '--', ...line.split(' ')]);
+  return passes / (Number(process.hrtime.bigint() - start) / 1e9);
+}
+
+async function pageRate(browser, line) {
+  const page = await browser.newPage();
+  const url = pathToFileURL(path.resolve(given.page)).href + '#' + encodeURIComponent(line) + '&passes=' + passes;
+  await page.goto(url);
+  await page.waitForFunction(() => window.gyroglyphicon && window.gyroglyphicon.state() === 'still',
+                             {timeout: 600000, polling: 100});
+  const ms = await page.evaluate(() => window.gyroglyphicon.drawingMilliseconds());
+  await page.close();
+  return passes / (ms / 1000);
+}
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: given.browser, headless: true, args: ['--no-sandbox'],
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-bench-')),
+  });
+  let lowest = Infinity;
+  try {
+    for (const line of LINES) {
+      const native = nativeRate(line);
+      const web = await pageRate(browser, line);
+      lowest = Math.min(lowest, web / native);
+      console.log(`${line.padEnd(30)} native ${(native / 1e6).toFixed(1)} M passes/s, ` +
+                  `page ${(web / 1e6).toFixed(1)} M passes/s, ratio ${(web / native).toFixed(2)}`);
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(`lowest ratio ${lowest.toFixed(2)} (${passes} passes a line)`);
+})();
