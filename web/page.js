@@ -144,9 +144,9 @@ var GyroPage = (function () {
   }
 
   function onKeyDown(event) {
-    if (event.target && (event.target.tagName === 'BUTTON' || event.target.tagName === 'INPUT')) {
-      if (event.key !== 'Escape') return;
-    }
+    // The link's field keeps its own keys (select, copy); a button's keys
+    // are the program's, so that answers typed after a click still count.
+    if (event.target && event.target.tagName === 'INPUT' && event.key !== 'Escape') return;
     const code = keyCode(event);
     if (code === null) return;
     event.preventDefault();
