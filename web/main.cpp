@@ -7,10 +7,12 @@
 #include <variant>
 
 #include "control/driver.h"
-#include "control/key_event.h"
 #include "engine/draw.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/installed_backends.h"
+#include "platform/keys.h"
+#include "platform/standard_io.h"
+#include "platform/text_console.h"
 #include "platform/web_backends.h"
 #include "replay/render.h"
 #include "replay/summary_line.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/text_console.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "platform/text_screen.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "control/driver.h"
-#include "platform/console.h"
+#include "platform/text_console.h"
 #include "platform/keyboard.h"
 #include "platform/memory_backends.h"
 #include "platform/text_screen.h"
