@@ -35,6 +35,18 @@ async function pageRate(browser, line) {
   return passes / (ms / 1000);
 }
 
+// The main thread's busy share while the finished picture stands still.
+async function stillCost(browser) {
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(path.resolve(given.page)).href + '#' + encodeURIComponent(LINES[0]) + '&passes=1000');
+  await page.waitForFunction(() => window.gyroglyphicon && window.gyroglyphicon.state() === 'still');
+  const before = await page.metrics();
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const after = await page.metrics();
+  await page.close();
+  return (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+}
+
 (async () => {
   const browser = await puppeteer.launch({
     executablePath: given.browser, headless: true, args: ['--no-sandbox'],
@@ -49,6 +61,7 @@ async function pageRate(browser, line) {
       console.log(`${line.padEnd(30)} native ${(native / 1e6).toFixed(1)} M passes/s, ` +
                   `page ${(web / 1e6).toFixed(1)} M passes/s, ratio ${(web / native).toFixed(2)}`);
     }
+    console.log(`still picture: main thread busy ${(100 * await stillCost(browser)).toFixed(2)} % of the time`);
   } finally {
     await browser.close();
   }

@@ -35,7 +35,6 @@ EM_JS(void, page_request_field, (int which, char* buffer, int size), {
 });
 EM_JS(void, page_state, (const char* state), { GyroPage.setState(UTF8ToString(state)); });
 EM_JS(void, page_passes_drawn, (double passes), { GyroPage.setPassesDrawn(passes); });
-EM_JS(void, page_message, (const char* text), { GyroPage.writeError(UTF8ToString(text)); });
 // clang-format on
 
 namespace gyro {
@@ -147,6 +146,6 @@ std::unique_ptr<Clock> make_web_clock() { return std::make_unique<WebClock>(); }
 PageRequest page_request() { return {request_field(0), request_field(1)}; }
 void report_page_state(const char* state) { page_state(state); }
 void report_passes_drawn(unsigned long long passes) { page_passes_drawn(static_cast<double>(passes)); }
-void show_page_message(const std::string& text) { page_message(text.c_str()); }
+void show_page_message(const std::string& text) { page_write_error(text.c_str()); }
 
 }  // namespace gyro
