@@ -37,6 +37,11 @@ var GyroPage = (function () {
   // When the drawing began and when its passes were all drawn, in ms.
   let drawingStarted = null;
   let drawingTook = null;
+  // How often the picture was presented, and the longest the program kept
+  // the browser waiting for its turn: for the benchmark.
+  let presents = 0;
+  let lastTurn = null;
+  let longestTurnGap = 0;
 
   function byteAt(pointer) { return HEAPU8[pointer]; }
 
@@ -168,9 +173,22 @@ var GyroPage = (function () {
     }
   }
 
+  // The clipboard's own call where the page may use it; otherwise (some
+  // browsers refuse it to a file opened from disk) the old way.
   function copyText(value) {
+    const byCommand = () => {
+      const field = document.createElement('textarea');
+      field.value = value;
+      document.body.appendChild(field);
+      field.select();
+      document.execCommand('copy');
+      field.remove();
+      text.canvas.focus();
+    };
     if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(value).catch(() => {});
+      navigator.clipboard.writeText(value).catch(byCommand);
+    } else {
+      byCommand();
     }
   }
 
@@ -251,6 +269,8 @@ var GyroPage = (function () {
     waitingForKey: () => waitingForKey && keys.length === 0,
     passesDrawn: () => passesDrawn,
     drawingMilliseconds: () => drawingTook,
+    presents: () => presents,
+    longestTurnGapMilliseconds: () => longestTurnGap,
     output: () => output,
     summaryLine: () => summaryLine,
     messages: () => messages.slice(),
@@ -281,6 +301,7 @@ var GyroPage = (function () {
     },
     closePicture: () => showView('text'),
     present: (pixels, palette) => {
+      presents += 1;
       const lookUp = new Uint32Array(16);
       for (let c = 0; c < 16; ++c) {
         const rgb = HEAPU32[(palette >> 2) + c];
@@ -346,6 +367,9 @@ var GyroPage = (function () {
         if (wake) wake();
       };
       return () => new Promise((resolve) => {
+        const now = performance.now();
+        if (lastTurn !== null && state === 'drawing') longestTurnGap = Math.max(longestTurnGap, now - lastTurn);
+        lastTurn = now;
         waiting.push(resolve);
         channel.port2.postMessage(0);
       });

@@ -30,9 +30,10 @@ async function pageRate(browser, line) {
   await page.goto(url);
   await page.waitForFunction(() => window.gyroglyphicon && window.gyroglyphicon.state() === 'still',
                              {timeout: 600000, polling: 100});
-  const ms = await page.evaluate(() => window.gyroglyphicon.drawingMilliseconds());
+  const [ms, presents, gap] = await page.evaluate(() => [window.gyroglyphicon.drawingMilliseconds(),
+    window.gyroglyphicon.presents(), window.gyroglyphicon.longestTurnGapMilliseconds()]);
   await page.close();
-  return passes / (ms / 1000);
+  return {rate: passes / (ms / 1000), presentsPerSecond: presents / (ms / 1000), gap};
 }
 
 // The main thread's busy share while the finished picture stands still.
@@ -57,9 +58,10 @@ async function stillCost(browser) {
     for (const line of LINES) {
       const native = nativeRate(line);
       const web = await pageRate(browser, line);
-      lowest = Math.min(lowest, web / native);
+      lowest = Math.min(lowest, web.rate / native);
       console.log(`${line.padEnd(30)} native ${(native / 1e6).toFixed(1)} M passes/s, ` +
-                  `page ${(web / 1e6).toFixed(1)} M passes/s, ratio ${(web / native).toFixed(2)}`);
+                  `page ${(web.rate / 1e6).toFixed(1)} M passes/s, ratio ${(web.rate / native).toFixed(2)}, ` +
+                  `${web.presentsPerSecond.toFixed(0)} presents/s, longest wait for a turn ${web.gap.toFixed(1)} ms`);
     }
     console.log(`still picture: main thread busy ${(100 * await stillCost(browser)).toFixed(2)} % of the time`);
   } finally {

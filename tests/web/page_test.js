@@ -238,6 +238,29 @@ async function replayTests(browser) {
     });
   }
 
+  await check('Save PNG saves the picture at 640 x 480, Link gives its address', async () => {
+    const line = '3 y 5 2 2 3 40 7 12 0';
+    const page = await openPage(browser, replayHash(line, 150000));
+    await waitForState(page, 'still');
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-web-save-'));
+    try {
+      const session = await page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+      await page.click('#save');
+      const saved = path.join(folder, 'gyroglyphicon.png');
+      for (let i = 0; i < 600 && !fs.existsSync(saved); ++i) await new Promise((resolve) => setTimeout(resolve, 50));
+      const pixels = execFileSync('convert', [saved, '-depth', '8', 'rgb:-'], {maxBuffer: 4 << 20});
+      assert.equal(execFileSync('identify', ['-format', '%w %h', saved], {encoding: 'utf8'}), '640 480');
+      assert.equal(firstDifference(pixels, nativePicture(line, 150000)), null);
+    } finally {
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+    await page.click('#link');
+    const link = await page.$eval('#link-text', (field) => field.value);
+    assert.equal(link, pageUrl + replayHash(line, 150000));
+    await page.close();
+  });
+
   for (const line of ['3 n 2 2 3 40 x 12 0', '3 n 2 2 1 2 16', '3 n 2 2 3 40 7', '']) {
     await check(`a bad line: '${line}'`, async () => {
       const page = await openPage(browser, line === '' ? '#&passes=10' : replayHash(line, 10));
