@@ -49,9 +49,9 @@ async function stillCost(browser) {
 }
 
 (async () => {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-bench-'));
   const browser = await puppeteer.launch({
-    executablePath: given.browser, headless: true, args: ['--no-sandbox'],
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-bench-')),
+    executablePath: given.browser, headless: true, args: ['--no-sandbox'], userDataDir: profile,
   });
   let lowest = Infinity;
   try {
@@ -66,6 +66,7 @@ async function stillCost(browser) {
     console.log(`still picture: main thread busy ${(100 * await stillCost(browser)).toFixed(2)} % of the time`);
   } finally {
     await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
   }
   console.log(`lowest ratio ${lowest.toFixed(2)} (${passes} passes a line)`);
 })();

@@ -42,12 +42,14 @@ async function check(name, body) {
   }
 }
 
+// Its own profile in a temporary folder, so that runs never share one.
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-web-'));
+
 async function launch() {
   return puppeteer.launch({
     executablePath: given.browser,
     headless: true,
-    // Its own profile in a temporary folder, so that runs never share one.
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-web-')),
+    userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-extensions'],
   });
 }
@@ -326,6 +328,7 @@ async function fileUrlTests(browser) {
     else throw new Error('no such test: ' + given.test);
   } finally {
     await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
   }
   console.log(`${results.passed} passed, ${results.failed} failed`);
   process.exit(results.failed === 0 && results.passed > 0 ? 0 : 1);
