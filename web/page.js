@@ -247,6 +247,8 @@ var GyroPage = (function () {
     document.addEventListener('keydown', onKeyDown);
     document.addEventListener('paste', onPaste);
     window.addEventListener('resize', fitToWindow);
+    // Another line in the address is another picture: the program starts again.
+    window.addEventListener('hashchange', () => window.location.reload());
     element('copy').addEventListener('click', () => copyText(summaryLine));
     element('save').addEventListener('click', savePicture);
     element('link').addEventListener('click', showLink);
