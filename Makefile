@@ -65,6 +65,8 @@ fuzz: test-deps
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
+	@echo "== the web page against the native rate"
+	node bench/web/page_bench.js --page $(WEB_PAGE) --render $(BUILD)/gyroglyphicon-render
 
 # The programs and their data only, from the build packages alone:
 # `make install PREFIX=$$HOME/.local`, `make install DESTDIR=/tmp/stage`.
