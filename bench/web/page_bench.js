@@ -18,10 +18,17 @@ for (let i = 0; i + 1 < args.length; i += 2) given[args[i].replace(/^--/, '')] =
 const passes = Number(given.passes);
 const LINES = ['3 n 2 2 3 40 7 12 0', '3 y 5 2 2 3 40 7 12 0', '7 n 3 2 6 2 3 9 17 4 60 15'];
 
+// The tool writes the picture too: a few milliseconds beside the passes.
 function nativeRate(line) {
-  const start = process.hrtime.bigint();
-  execFileSync(given.render, ['--quiet', '--passes', String(passes), '--', ...line.split(' ')]);
-  return passes / (Number(process.hrtime.bigint() - start) / 1e9);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-bench-png-'));
+  try {
+    const start = process.hrtime.bigint();
+    execFileSync(given.render, ['--quiet', '--passes', String(passes), '-o', path.join(folder, 'picture.png'), '--',
+                                ...line.split(' ')]);
+    return passes / (Number(process.hrtime.bigint() - start) / 1e9);
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
 }
 
 async function pageRate(browser, line) {

@@ -269,11 +269,15 @@ async function replayTests(browser) {
       await waitForState(page, 'refused');
       const messages = await page.evaluate(() => window.gyroglyphicon.messages());
       let native = '';
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-web-bad-'));
       try {
-        execFileSync(given.render, ['--quiet', '--passes', '10', '--', ...line.split(' ').filter((w) => w)],
+        execFileSync(given.render, ['--quiet', '--passes', '10', '-o', path.join(folder, 'never.png'), '--',
+                                    ...line.split(' ').filter((w) => w)],
                      {stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8'});
       } catch (error) {
         native = error.stderr.trim().replace(/^gyroglyphicon-render: /, '');
+      } finally {
+        fs.rmSync(folder, {recursive: true, force: true});
       }
       assert.notEqual(native, '', 'the replay tool refuses it too');
       if (line === '') {
