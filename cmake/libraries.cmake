@@ -15,8 +15,12 @@ set(CURSES_NEED_NCURSES TRUE)
 find_package(Curses REQUIRED)
 add_library(gyro_native STATIC
   src/platform/curses_terminal.cpp
+  src/platform/ending_signals.cpp
   src/platform/posix_streams.cpp
   src/platform/sdl_display.cpp
+  src/platform/signal_actions.cpp
+  src/platform/system_clock.cpp
+  src/platform/terminal_signals.cpp
 )
 target_include_directories(gyro_native PRIVATE ${CURSES_INCLUDE_DIRS})
 target_link_libraries(gyro_native PUBLIC gyro_core PRIVATE SDL2::SDL2 ${CURSES_LIBRARIES})

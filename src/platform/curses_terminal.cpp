@@ -6,7 +6,6 @@
 // would compete with ours for the bytes.
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -22,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/real_backends.h"
 #include "platform/signals.h"
+#include "platform/terminal_signals.h"
 #include "platform/text_screen.h"
 
 // Last, and as functions only: its macros (clear, erase, timeout...) would
@@ -74,104 +74,7 @@ std::int64_t now_ms() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// What the stop handler needs, set before it is installed or changed only
-// while it is held off (StopHeld).
-struct StopState {
-  int fd = -1;
-  termios original{};
-  pthread_t main_thread{};
-  bool handler_installed = false;
-  // The text view is on the screen (ncurses started and not ended).
-  volatile std::sig_atomic_t view_on_screen = 0;
-  // A stop ended the view; it is to be shown again.
-  volatile std::sig_atomic_t stopped_in_view = 0;
-  volatile std::sig_atomic_t resized = 0;
-  struct sigaction previous_stop {};
-  struct sigaction previous_resize {};
-};
-StopState stop_state;
-
-void install_stop_handler();
 bool terminal_type_known(int fd);
-
-// Ctrl-Z: the terminal as it was found while the process is stopped, then
-// back to the program's modes. ncurses is ended here, on the main thread,
-// only where the main thread holds no ncurses call (see StopHeld); this is
-// what ncurses' own handler does, and the redraw is left to the main flow.
-void on_stop(int) {
-  const int saved_errno = errno;
-  if (!pthread_equal(pthread_self(), stop_state.main_thread)) {
-    // Another thread (the window's) took it: let the main thread act, as
-    // soon as it does not hold the signal off.
-    pthread_kill(stop_state.main_thread, SIGTSTP);
-    errno = saved_errno;
-    return;
-  }
-  // Under a wrapper (make, a script) the shell sees the wrapper stop first
-  // and takes the terminal back while this handler still restores it: the
-  // writes would then stop the process by SIGTTOU halfway, and a later fg,
-  // which continues only the wrapper's job as the shell knows it, would
-  // find it still stopped here. Held off, they go through.
-  sigset_t background_writes;
-  sigemptyset(&background_writes);
-  sigaddset(&background_writes, SIGTTOU);
-  sigset_t before_writes;
-  pthread_sigmask(SIG_BLOCK, &background_writes, &before_writes);
-  termios current{};
-  const bool have_modes = stop_state.fd >= 0 && tcgetattr(stop_state.fd, &current) == 0;
-  if (stop_state.view_on_screen) {
-    endwin();
-    stop_state.view_on_screen = 0;
-    stop_state.stopped_in_view = 1;
-  }
-  if (have_modes) tcsetattr(stop_state.fd, TCSADRAIN, &stop_state.original);
-  pthread_sigmask(SIG_SETMASK, &before_writes, nullptr);
-
-  // Stop as the default action would.
-  raise_by_default_action(SIGTSTP);
-  // Continued.
-  sigset_t stop_only;
-  sigemptyset(&stop_only);
-  sigaddset(&stop_only, SIGTSTP);
-  pthread_sigmask(SIG_BLOCK, &stop_only, nullptr);
-  install_stop_handler();
-
-  // Our modes again only when continued in the foreground (fg): after bg the
-  // terminal is the shell's, and the next redraw stops the process by
-  // SIGTTOU as it should.
-  if (have_modes && tcgetpgrp(stop_state.fd) == getpgrp()) tcsetattr(stop_state.fd, TCSADRAIN, &current);
-  errno = saved_errno;
-}
-
-void on_resize(int) { stop_state.resized = 1; }
-
-void install_stop_handler() {
-  struct sigaction action {};
-  action.sa_handler = on_stop;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
-}
-
-// Holds Ctrl-Z off on this thread while the terminal's state changes, so that
-// the stop handler never meets ncurses or our modes half changed.
-class StopHeld {
- public:
-  StopHeld() {
-    sigset_t stop_only;
-    sigemptyset(&stop_only);
-    sigaddset(&stop_only, SIGTSTP);
-    pthread_sigmask(SIG_BLOCK, &stop_only, &previous_);
-  }
-  ~StopHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  StopHeld(const StopHeld&) = delete;
-  StopHeld& operator=(const StopHeld&) = delete;
-  // The mask from before, for waits that must let Ctrl-Z in.
-  const sigset_t& previous() const { return previous_; }
-
- private:
-  sigset_t previous_;
-};
 
 class CursesTerminal final : public Terminal {
  public:
@@ -241,21 +144,7 @@ CursesTerminal::CursesTerminal() {
   key_mode_.c_cc[VTIME] = 0;
 
   StopHeld held;
-  stop_state.fd = fd;
-  stop_state.original = original;
-  stop_state.main_thread = pthread_self();
-  // Installed before ncurses starts, so that it leaves these two to us. A
-  // stop the caller chose to ignore stays ignored.
-  sigaction(SIGTSTP, nullptr, &stop_state.previous_stop);
-  if (stop_state.previous_stop.sa_handler != SIG_IGN) {
-    install_stop_handler();
-    stop_state.handler_installed = true;
-  }
-  struct sigaction resize {};
-  resize.sa_handler = on_resize;
-  resize.sa_flags = SA_RESTART;
-  sigemptyset(&resize.sa_mask);
-  sigaction(SIGWINCH, &resize, &stop_state.previous_resize);
+  take_terminal_signals(fd, original);
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -264,16 +153,15 @@ CursesTerminal::~CursesTerminal() {
   StopHeld held;
   if (curses_) delscreen(curses_);
   if (file_) std::fclose(file_);
-  if (stop_state.handler_installed) sigaction(SIGTSTP, &stop_state.previous_stop, nullptr);
-  sigaction(SIGWINCH, &stop_state.previous_resize, nullptr);
-  stop_state = StopState{};
+  give_back_terminal_signals();
   close(fd_);
 }
 
 void CursesTerminal::use_key_mode() {
-  if (key_mode_on_ || stop_state.view_on_screen) return;
-  tcsetattr(fd_, TCSADRAIN, &key_mode_);
-  key_mode_on_ = true;
+  if (key_mode_on_ || terminal_signals.view_on_screen) return;
+  // Refused, keys would come a line at a time and echoed: tried again at
+  // the next use rather than taken as set.
+  key_mode_on_ = tcsetattr(fd_, TCSADRAIN, &key_mode_) == 0;
 }
 
 // Started on the first show only: answers piped in with no dialogue shown
@@ -300,7 +188,7 @@ bool CursesTerminal::start_curses() {
     return false;
   }
   set_term(curses_);
-  stop_state.view_on_screen = 1;
+  terminal_signals.view_on_screen = 1;
   key_mode_on_ = false;
   cbreak();
   noecho();
@@ -363,10 +251,10 @@ void CursesTerminal::paint() {
 // What the signal handlers left: a view ended by a stop is shown again, a
 // new size is taken.
 void CursesTerminal::catch_up() {
-  const bool back_from_stop = stop_state.stopped_in_view;
-  stop_state.stopped_in_view = 0;
-  bool resized = stop_state.resized;
-  stop_state.resized = 0;
+  const bool back_from_stop = terminal_signals.stopped_in_view;
+  terminal_signals.stopped_in_view = 0;
+  bool resized = terminal_signals.resized;
+  terminal_signals.resized = 0;
   if (resized && curses_) {
     winsize size{};
     if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -378,8 +266,8 @@ void CursesTerminal::catch_up() {
     resized = false;
   }
   if (!curses_ || !shown_any_ || gone_) return;
-  if (back_from_stop || (resized && stop_state.view_on_screen)) {
-    stop_state.view_on_screen = 1;
+  if (back_from_stop || (resized && terminal_signals.view_on_screen)) {
+    terminal_signals.view_on_screen = 1;
     key_mode_on_ = false;
     paint();
   }
@@ -392,20 +280,20 @@ void CursesTerminal::show(const TextScreen& screen) {
   // rejected line of piped input, which may be megabytes long): no need to
   // hold Ctrl-Z off. A stop arriving just after this is caught up on by the
   // next show or key poll.
-  if (shown_any_ && screen.version() == shown_version_ && stop_state.view_on_screen &&
-      !stop_state.stopped_in_view && !stop_state.resized) {
+  if (shown_any_ && screen.version() == shown_version_ && terminal_signals.view_on_screen &&
+      !terminal_signals.stopped_in_view && !terminal_signals.resized) {
     return;
   }
   StopHeld held;
   catch_up();
   if (!start_curses()) return;
-  const bool entering = !stop_state.view_on_screen;
+  const bool entering = !terminal_signals.view_on_screen;
   if (!entering && shown_any_ && screen.version() == shown_version_) return;
   shown_ = screen;
   shown_any_ = true;
   shown_version_ = screen.version();
   // After endwin, the refresh in paint enters the view again.
-  stop_state.view_on_screen = 1;
+  terminal_signals.view_on_screen = 1;
   key_mode_on_ = false;
   paint();
 }
@@ -415,11 +303,11 @@ void CursesTerminal::leave_view() {
   StopHeld held;
   // A view ended by a stop is not to come back now; the stop handler left
   // ncurses' modes set, as it found them.
-  const bool was_in_view = stop_state.view_on_screen || stop_state.stopped_in_view;
-  stop_state.stopped_in_view = 0;
-  if (stop_state.view_on_screen) {
+  const bool was_in_view = terminal_signals.view_on_screen || terminal_signals.stopped_in_view;
+  terminal_signals.stopped_in_view = 0;
+  if (terminal_signals.view_on_screen) {
     endwin();
-    stop_state.view_on_screen = 0;
+    terminal_signals.view_on_screen = 0;
   }
   if (!was_in_view) return;
   // Keys still come one at a time, unechoed; output is the shell's again.
@@ -524,12 +412,14 @@ void CursesTerminal::poll_keys(Keyboard& keyboard) {
 void CursesTerminal::restore() {
   if (fd_ < 0) return;
   StopHeld held;
-  stop_state.stopped_in_view = 0;
-  if (stop_state.view_on_screen) {
+  terminal_signals.stopped_in_view = 0;
+  if (terminal_signals.view_on_screen) {
     endwin();
-    stop_state.view_on_screen = 0;
+    terminal_signals.view_on_screen = 0;
   }
-  tcsetattr(fd_, TCSADRAIN, &stop_state.original);
+  // Refused only when the terminal is gone (a hang-up), and then no one is
+  // left to meet its modes.
+  tcsetattr(fd_, TCSADRAIN, &terminal_signals.original);
   key_mode_on_ = false;
 }
 

@@ -21,7 +21,7 @@ void exit(int status) {
 }
 
 void end_run_if_signalled() {
-  if (const int s = pending_signal()) throw ProgramExit{128 + s, s};
+  if (const int s = pending_signal()) throw ProgramExit{exit_status_of_signal(s), s};
 }
 
 }  // namespace gyro

@@ -12,4 +12,7 @@ int pending_signal();
 void note_signal(int signal_number);
 void clear_pending_signal();
 
+// The exit status a shell reports for a process ended by this signal.
+constexpr int exit_status_of_signal(int signal_number) { return 128 + signal_number; }
+
 }  // namespace gyro

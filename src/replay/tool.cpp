@@ -321,7 +321,7 @@ class PictureRender {
     return {exit_status::failed, 0};
   }
 
-  static ToolResult ended_by_signal() { return {128 + pending_signal(), pending_signal()}; }
+  static ToolResult ended_by_signal() { return {exit_status_of_signal(pending_signal()), pending_signal()}; }
 
   const Picture& picture_;
   const Options& options_;
@@ -354,7 +354,7 @@ class LineReader {
       for (int number = 1;; ++number) {
         in.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         const auto length = static_cast<std::size_t>(in.gcount());
-        if (const int signal = pending_signal()) return ToolResult{128 + signal, signal};
+        if (const int signal = pending_signal()) return ToolResult{exit_status_of_signal(signal), signal};
         if (in.fail() && !in.eof() && length + 1 == buffer_.size()) {
           return bad_input(environment_, "line " + std::to_string(number) + " is longer than " +
                                              std::to_string(longest_line) + " characters: not a summary line");

@@ -1,0 +1,100 @@
+#include "platform/terminal_signals.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/real_backends.h"
+#include "platform/signal_actions.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace gyro {
+
+TerminalSignalState terminal_signals;
+
+namespace {
+
+void install_stop_handler();
+
+// Ctrl-Z: the terminal as it was found while the process is stopped, then
+// back to the program's modes. ncurses is ended here, on the main thread,
+// only where the main thread holds no ncurses call (see StopHeld); this is
+// what ncurses' own handler does, and the redraw is left to the main flow.
+void on_stop(int) {
+  const int saved_errno = errno;
+  TerminalSignalState& state = terminal_signals;
+  if (!pthread_equal(pthread_self(), state.main_thread)) {
+    // Another thread (the window's) took it: let the main thread act, as
+    // soon as it does not hold the signal off.
+    pthread_kill(state.main_thread, SIGTSTP);
+    errno = saved_errno;
+    return;
+  }
+  // Under a wrapper (make, a script) the shell sees the wrapper stop first
+  // and takes the terminal back while this handler still restores it: the
+  // writes would then stop the process by SIGTTOU halfway, and a later fg,
+  // which continues only the wrapper's job as the shell knows it, would
+  // find it still stopped here. Held off, they go through.
+  const sigset_t before_writes = block_on_this_thread({SIGTTOU});
+  termios current{};
+  const bool have_modes = state.fd >= 0 && tcgetattr(state.fd, &current) == 0;
+  if (state.view_on_screen) {
+    endwin();
+    state.view_on_screen = 0;
+    state.stopped_in_view = 1;
+  }
+  // A failure here leaves the program's modes to the shell; a handler has
+  // no one to tell, and the shell resets them at its next prompt.
+  if (have_modes) tcsetattr(state.fd, TCSADRAIN, &state.original);
+  restore_thread_mask(before_writes);
+
+  // Stop as the default action would.
+  raise_by_default_action(SIGTSTP);
+  // Continued.
+  block_on_this_thread({SIGTSTP});
+  install_stop_handler();
+
+  // Our modes again only when continued in the foreground (fg): after bg the
+  // terminal is the shell's, and the next redraw stops the process by
+  // SIGTTOU as it should. Should this fail, keys are echoed until the view
+  // is entered again, which sets the modes anew.
+  if (have_modes && tcgetpgrp(state.fd) == getpgrp()) tcsetattr(state.fd, TCSADRAIN, &current);
+  errno = saved_errno;
+}
+
+void on_resize(int) { terminal_signals.resized = 1; }
+
+// Refused only for a bad signal number; Ctrl-Z would then stop the process
+// with the terminal in our modes, as any program without a handler does.
+void install_stop_handler() { set_signal_action(SIGTSTP, on_stop, SA_RESTART); }
+
+}  // namespace
+
+void take_terminal_signals(int fd, const termios& original) {
+  TerminalSignalState& state = terminal_signals;
+  state.fd = fd;
+  state.original = original;
+  state.main_thread = pthread_self();
+  // A stop the caller chose to ignore stays ignored.
+  state.previous_stop = current_signal_action(SIGTSTP);
+  if (state.previous_stop.sa_handler != SIG_IGN) {
+    install_stop_handler();
+    state.stop_handler_installed = true;
+  }
+  // Without it a resize is only seen at the next show; nothing to tell.
+  set_signal_action(SIGWINCH, on_resize, SA_RESTART, {}, &state.previous_resize);
+}
+
+void give_back_terminal_signals() {
+  TerminalSignalState& state = terminal_signals;
+  if (state.stop_handler_installed) sigaction(SIGTSTP, &state.previous_stop, nullptr);
+  sigaction(SIGWINCH, &state.previous_resize, nullptr);
+  state = TerminalSignalState{};
+}
+
+StopHeld::StopHeld() : previous_(block_on_this_thread({SIGTSTP})) {}
+StopHeld::~StopHeld() { restore_thread_mask(previous_); }
+
+}  // namespace gyro
