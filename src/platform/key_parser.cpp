@@ -118,61 +118,62 @@ u16 KeyParser::ss3_key(unsigned char final_byte) const {
   return keys::other;
 }
 
+void KeyParser::byte_after_escape(unsigned char byte, ParsedKeys& keys) {
+  if (byte == escape_byte) {
+    // The first ESC is settled by the second: it was a key of its own.
+    keys.push(ESC);
+  } else if (byte == '[') {
+    begin_sequence(State::csi);
+  } else if (byte == 'O') {
+    begin_sequence(State::ss3);
+  } else {
+    state_ = State::ground;
+    // Alt with a printable character; with anything else still some key,
+    // and never a bare Esc.
+    keys.push(byte >= 0x20 && byte <= 0x7E ? keys::alt(byte) : keys::other);
+  }
+}
+
+void KeyParser::sequence_byte(unsigned char byte, ParsedKeys& keys) {
+  if (state_ == State::csi && length_ == 0 && byte == '[') {
+    state_ = State::linux_function;
+  } else if (is_sequence_body(byte)) {
+    if (length_ < longest_sequence) {
+      body_[length_++] = byte;
+    } else {
+      overlong_ = true;
+    }
+  } else if (is_final(byte)) {
+    keys.push(state_ == State::csi ? csi_key(byte) : ss3_key(byte));
+    state_ = State::ground;
+  } else {
+    // A byte that cannot belong to a sequence breaks it off: a bare
+    // introducer was Alt with it, anything longer some unnamed key.
+    const unsigned char introducer = state_ == State::csi ? '[' : 'O';
+    keys.push(length_ == 0 && !overlong_ ? keys::alt(introducer) : keys::other);
+    state_ = State::ground;
+    ground_byte(byte, keys);
+  }
+}
+
+void KeyParser::linux_function_byte(unsigned char byte, ParsedKeys& keys) {
+  state_ = State::ground;
+  if (byte >= 'A' && byte <= 'E') {
+    keys.push(keys::function(byte - 'A' + 1));
+  } else {
+    keys.push(keys::other);
+    if (!is_final(byte)) ground_byte(byte, keys);
+  }
+}
+
 ParsedKeys KeyParser::feed(unsigned char byte) {
   ParsedKeys keys;
   switch (state_) {
-    case State::ground:
-      ground_byte(byte, keys);
-      break;
-
-    case State::escape:
-      if (byte == escape_byte) {
-        // The first ESC is settled by the second: it was a key of its own.
-        keys.push(ESC);
-      } else if (byte == '[') {
-        begin_sequence(State::csi);
-      } else if (byte == 'O') {
-        begin_sequence(State::ss3);
-      } else {
-        state_ = State::ground;
-        // Alt with a printable character; with anything else still some
-        // key, and never a bare Esc.
-        keys.push(byte >= 0x20 && byte <= 0x7E ? keys::alt(byte) : keys::other);
-      }
-      break;
-
+    case State::ground: ground_byte(byte, keys); break;
+    case State::escape: byte_after_escape(byte, keys); break;
     case State::csi:
-    case State::ss3:
-      if (state_ == State::csi && length_ == 0 && byte == '[') {
-        state_ = State::linux_function;
-      } else if (is_sequence_body(byte)) {
-        if (length_ < longest_sequence) {
-          body_[length_++] = byte;
-        } else {
-          overlong_ = true;
-        }
-      } else if (is_final(byte)) {
-        keys.push(state_ == State::csi ? csi_key(byte) : ss3_key(byte));
-        state_ = State::ground;
-      } else {
-        // A byte that cannot belong to a sequence breaks it off: a bare
-        // introducer was Alt with it, anything longer some unnamed key.
-        const unsigned char introducer = state_ == State::csi ? '[' : 'O';
-        keys.push(length_ == 0 && !overlong_ ? keys::alt(introducer) : keys::other);
-        state_ = State::ground;
-        ground_byte(byte, keys);
-      }
-      break;
-
-    case State::linux_function:
-      state_ = State::ground;
-      if (byte >= 'A' && byte <= 'E') {
-        keys.push(keys::function(byte - 'A' + 1));
-      } else {
-        keys.push(keys::other);
-        if (!is_final(byte)) ground_byte(byte, keys);
-      }
-      break;
+    case State::ss3: sequence_byte(byte, keys); break;
+    case State::linux_function: linux_function_byte(byte, keys); break;
   }
   return keys;
 }

@@ -48,7 +48,11 @@ class KeyParser {
     ss3,             // ESC O
   };
 
+  // One byte in each state; each may complete keys and move to another.
   void ground_byte(unsigned char byte, ParsedKeys& keys);
+  void byte_after_escape(unsigned char byte, ParsedKeys& keys);
+  void sequence_byte(unsigned char byte, ParsedKeys& keys);  // csi and ss3
+  void linux_function_byte(unsigned char byte, ParsedKeys& keys);
   u16 csi_key(unsigned char final_byte) const;
   u16 ss3_key(unsigned char final_byte) const;
   void begin_sequence(State state);
