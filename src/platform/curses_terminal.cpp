@@ -18,6 +18,7 @@
 #include <deque>
 
 #include "platform/key_parser.h"
+#include "platform/key_wait.h"
 #include "platform/keyboard.h"
 #include "platform/real_backends.h"
 #include "platform/signals.h"
@@ -38,9 +39,6 @@ namespace {
 constexpr int escape_wait_ms = 40;
 // Keys read but not yet taken; more stay in the terminal's own buffer.
 constexpr std::size_t queue_limit = 4096;
-// The longest single sleep in next_key: a signal handled on another thread
-// does not interrupt our poll, so it is looked for this often.
-constexpr int longest_sleep_ms = 200;
 
 // The program's colour numbers, in the old PC's order, as curses colours.
 // With 16 colours, the bright ones are curses colours 8 to 15; with 8, they
@@ -362,25 +360,20 @@ std::optional<u16> CursesTerminal::next_key(int timeout_ms) {
   if (!queue_.empty()) return take();
   if (gone_) return std::nullopt;
   use_key_mode();
-  const std::int64_t deadline = now_ms() + std::max(timeout_ms, 0);
+  const std::optional<std::int64_t> deadline = key_deadline(now_ms(), timeout_ms);
   for (;;) {
     read_available();
     settle_escape_if_due();
     if (!queue_.empty()) return take();
     if (gone_ || pending_signal() != 0) return std::nullopt;
 
-    const std::int64_t now = now_ms();
-    std::int64_t wait = longest_sleep_ms;
-    if (timeout_ms >= 0) {
-      if (now >= deadline) return std::nullopt;
-      wait = std::min(wait, deadline - now);
-    }
-    // A lone ESC is the Esc key once its wait is over, however long the
-    // caller is prepared to wait.
-    if (parser_.pending()) wait = std::min(wait, std::max<std::int64_t>(0, last_byte_ms_ + escape_wait_ms - now));
+    std::optional<std::int64_t> escape_due;
+    if (parser_.pending()) escape_due = last_byte_ms_ + escape_wait_ms;
+    const std::optional<std::int64_t> wait = key_sleep_ms(now_ms(), deadline, escape_due);
+    if (!wait) return std::nullopt;
 
     pollfd input{fd_, POLLIN, 0};
-    const timespec sleep{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000L};
+    const timespec sleep{static_cast<time_t>(*wait / 1000), static_cast<long>(*wait % 1000) * 1000000L};
     // Ctrl-Z and the ending signals are let in only during the wait itself.
     const int ready = ppoll(&input, 1, &sleep, &held.previous());
     if (ready < 0) {
