@@ -18,6 +18,7 @@ add_library(gyro_native STATIC
   src/platform/ending_signals.cpp
   src/platform/posix_streams.cpp
   src/platform/sdl_display.cpp
+  src/platform/sdl_keys.cpp
   src/platform/signal_actions.cpp
   src/platform/system_clock.cpp
   src/platform/terminal_signals.cpp
