@@ -20,5 +20,6 @@ set(GYRO_CORE_SOURCES
   src/platform/standard_io.cpp
   src/platform/text_console.cpp
   src/platform/text_screen.cpp
+  src/platform/video_choice.cpp
 )
 list(TRANSFORM GYRO_CORE_SOURCES PREPEND ${GYRO_ROOT}/)

@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/real_backends.h"
 #include "platform/sdl_keys.h"
 #include "platform/surface.h"
+#include "platform/video_choice.h"
 
 // Last: on X these bring in Xlib's macros.
 #include <SDL.h>
@@ -28,60 +31,48 @@ constexpr const char* window_title = "GYROGLYPHICON";
 constexpr Uint64 min_pump_interval_ms = 2;
 constexpr Uint64 safety_pump_ms = 100;
 
-// Whether OpenGL turned out to be drawn by the processor on this display;
-// remembered so that later runs in the same process skip the probe.
-enum class GlVerdict { unknown, hardware, software };
+// Remembered so that later windows in the same process skip the probe.
 GlVerdict gl_verdict = GlVerdict::unknown;
 
-bool contains_ignoring_case(const char* text, const char* word) {
-  const std::size_t n = std::strlen(word);
-  for (; *text != '\0'; ++text) {
-    if (SDL_strncasecmp(text, word, n) == 0) return true;
-  }
-  return false;
+std::optional<std::string> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string{value};
 }
 
-// Mesa's llvmpipe, softpipe and swrast, Apple's and Windows' fallbacks.
-// Under them a GL renderer costs about twice the software renderer per frame
-// and keeps a thread per core.
-bool current_gl_is_software() {
-  if (SDL_GL_GetCurrentContext() == nullptr) return false;
+VideoEnvironment video_environment() {
+  VideoEnvironment environment;
+  environment.sdl_videodriver = environment_value("SDL_VIDEODRIVER");
+  environment.wayland_socket = environment_value("WAYLAND_SOCKET");
+  environment.wayland_display = environment_value("WAYLAND_DISPLAY");
+  environment.xdg_runtime_dir = environment_value("XDG_RUNTIME_DIR");
+  environment.display = environment_value("DISPLAY");
+  return environment;
+}
+
+std::vector<std::string> available_video_drivers() {
+  std::vector<std::string> drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    if (const char* name = SDL_GetVideoDriver(i)) drivers.emplace_back(name);
+  }
+  return drivers;
+}
+
+void choose_video_drivers(const VideoEnvironment& environment) {
+  if (const auto drivers = video_drivers_to_try(available_video_drivers(), environment)) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers->c_str());
+  }
+}
+
+// The name the current GL context gives for its renderer; null when there
+// is none or it cannot be asked.
+const char* current_gl_renderer_name() {
+  if (SDL_GL_GetCurrentContext() == nullptr) return nullptr;
   using GetString = const GLubyte*(APIENTRY*)(GLenum);
   void* const address = SDL_GL_GetProcAddress("glGetString");
-  if (address == nullptr) return false;
+  if (address == nullptr) return nullptr;
   const auto get_string = reinterpret_cast<GetString>(address);
-  const auto* name = reinterpret_cast<const char*>(get_string(GL_RENDERER));
-  if (name == nullptr) return false;  // cannot tell: trust SDL's choice
-  for (const char* word : {"llvmpipe", "softpipe", "swrast", "software", "GDI Generic"}) {
-    if (contains_ignoring_case(name, word)) return true;
-  }
-  return false;
-}
-
-bool is_invisible_driver(const char* name) {
-  return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0;
-}
-
-bool starts_with_slash(const char* text) { return text != nullptr && text[0] == '/'; }
-
-// SDL would fall back to drivers that show nothing; and its Wayland attempt
-// makes libwayland complain on standard error when no Wayland socket can be
-// named. So, unless the user chose, it tries only the drivers that could
-// show this window, in its own order.
-void choose_video_drivers() {
-  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
-  const bool wayland_possible = std::getenv("WAYLAND_SOCKET") != nullptr ||
-                                starts_with_slash(std::getenv("WAYLAND_DISPLAY")) ||
-                                starts_with_slash(std::getenv("XDG_RUNTIME_DIR"));
-  std::string drivers;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const char* name = SDL_GetVideoDriver(i);
-    if (name == nullptr || is_invisible_driver(name)) continue;
-    if (!wayland_possible && std::strcmp(name, "wayland") == 0) continue;
-    if (!drivers.empty()) drivers += ',';
-    drivers += name;
-  }
-  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return reinterpret_cast<const char*>(get_string(GL_RENDERER));
 }
 
 #ifdef POLLRDHUP
@@ -112,11 +103,10 @@ int x_connection(SDL_Window* window) {
 }
 
 // Mesa's llvmpipe starts a thread per core unless told otherwise; a hardware
-// driver ignores the setting. Only for as long as the GL probe lasts, and
-// never against the user's own setting.
+// driver ignores the setting. Only for as long as the GL probe lasts.
 class FewerMesaThreads {
  public:
-  explicit FewerMesaThreads(bool wanted) : set_(wanted && std::getenv("LP_NUM_THREADS") == nullptr) {
+  explicit FewerMesaThreads(bool wanted) : set_(wanted) {
     if (set_) ::setenv("LP_NUM_THREADS", "0", 0);
   }
   ~FewerMesaThreads() {
@@ -166,7 +156,7 @@ class SdlDisplay final : public Display {
     // Should the software renderer draw, plain shared-memory images: without
     // this SDL would put its framebuffer through OpenGL again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    choose_video_drivers();
+    choose_video_drivers(video_environment());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -275,23 +265,23 @@ class SdlDisplay final : public Display {
 
   bool create_window_and_renderer() {
     const bool user_chose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (gl_verdict != GlVerdict::software || user_chose) {
+    const FirstRenderer first = first_renderer(gl_verdict, user_chose, std::getenv("LP_NUM_THREADS") != nullptr);
+    if (first.sdl_choice) {
       window_ = new_window();
       if (window_ == nullptr) return false;
       {
         // Should the probe meet llvmpipe, let it render on this thread
         // rather than start one per core that would idle on to the end.
-        const bool probing = !user_chose && gl_verdict == GlVerdict::unknown;
-        const FewerMesaThreads fewer(probing);
+        const FewerMesaThreads fewer(first.fewer_mesa_threads);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
       }
       SDL_RendererInfo info;
       if (renderer_ != nullptr && !user_chose && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-          std::strncmp(info.name, "opengl", 6) == 0) {
+          is_opengl_renderer(info.name)) {
         // The renderer's context is current right after its creation.
-        gl_verdict = current_gl_is_software() ? GlVerdict::software : GlVerdict::hardware;
+        gl_verdict = judge_gl(current_gl_renderer_name());
       }
-      if (renderer_ != nullptr && (user_chose || gl_verdict != GlVerdict::software)) return finish_renderer();
+      if (renderer_ != nullptr && keep_sdl_choice(gl_verdict, user_chose)) return finish_renderer();
       if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
       SDL_DestroyWindow(window_);
       renderer_ = nullptr;
