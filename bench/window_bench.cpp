@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 class TimedDisplay final : public Display {
  public:
   explicit TimedDisplay(std::unique_ptr<Display> real) : real_(std::move(real)) {}
-  bool open() override { return real_->open(); }
+  std::optional<std::string> open() override { return real_->open(); }
   void present(const Surface& surface) override {
     ++presents;
     const auto start = Clock::now();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/int16.h"
@@ -21,9 +22,10 @@ class TextScreen;
 class Display {
  public:
   virtual ~Display() = default;
-  // Opens it, showing the surface's colour 0. False when no real display can
-  // be had; nothing is left open then.
-  virtual bool open() = 0;
+  // Opens it, showing the surface's colour 0. When no real display can be
+  // had, nothing is left open and the reason is returned, a few words for
+  // the user ("DISPLAY is not set"); nothing when it opened.
+  [[nodiscard]] virtual std::optional<std::string> open() = 0;
   // Shows the surface as it is now. Called about 60 times a second while
   // pixels change, never per pixel.
   virtual void present(const Surface& surface) = 0;
@@ -38,6 +40,10 @@ class Display {
   // True once the display itself went away under the window (its server
   // ended): the window then reads as closed.
   virtual bool lost() const { return false; }
+  // What went wrong while it was open that the user should hear of (the
+  // picture could no longer be shown), once, when the display is released;
+  // empty when nothing did.
+  virtual std::string trouble() const { return {}; }
 };
 
 // The user's terminal: shows the text screen, types keys.

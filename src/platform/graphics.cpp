@@ -1,8 +1,11 @@
 #include "platform/graphics.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/installed_backends.h"
+#include "platform/standard_io.h"
 
 namespace gyro {
 
@@ -26,7 +29,10 @@ i16 registerbgidriver(const BgiDriver&) { return VGA; }
 void initgraph(i16* graphdriver, i16* graphmode, const char*) {
   surface.reset();
   Display* display = installed_backends().display;
-  if (display == nullptr || !display->open()) {
+  const std::optional<std::string> failure = display == nullptr ? "no display installed" : display->open();
+  if (failure) {
+    // The why on standard error; the failure report itself is the caller's.
+    write_error_line((no_window_prefix + *failure).c_str());
     last_error = graphics_error::not_detected;
     *graphdriver = last_error;
     return;

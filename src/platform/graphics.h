@@ -32,6 +32,10 @@ inline constexpr i16 VGAHI = 2;
 
 // On standard error at the end of a run whose display went away.
 inline constexpr const char* display_lost_message = "gyroglyphicon: the display went away";
+// Before the reason on standard error when initgraph finds no display.
+inline constexpr const char* no_window_prefix = "gyroglyphicon: no window: ";
+// Before what went wrong in an open window, at the end of the run.
+inline constexpr const char* window_trouble_prefix = "gyroglyphicon: window: ";
 
 i16 registerbgidriver(const BgiDriver& driver);
 void initgraph(i16* graphdriver, i16* graphmode, const char* pathtodriver);

@@ -1,5 +1,7 @@
 #include "platform/installed_backends.h"
 
+#include <string>
+
 #include "platform/graphics.h"
 #include "platform/service_state.h"
 #include "platform/standard_io.h"
@@ -22,6 +24,10 @@ const Backends& installed_backends() { return backends; }
 void release_backends() {
   closegraph();
   if (backends.display != nullptr && backends.display->lost()) write_error_line(display_lost_message);
+  if (backends.display != nullptr) {
+    const std::string trouble = backends.display->trouble();
+    if (!trouble.empty()) write_error_line((window_trouble_prefix + trouble).c_str());
+  }
   backends.streams->flush();
   backends.terminal->restore();
 }

@@ -19,6 +19,10 @@ namespace gyro {
 class MemoryDisplay final : public Display {
  public:
   bool can_open = true;
+  // Why it cannot, when it cannot.
+  std::string failure = "no display in this test";
+  // What went wrong while it was open.
+  std::string trouble_text;
   // The pump at which the window is closed (0: never).
   unsigned close_at_pump = 0;
   // The pump from which the display is gone (0: never).
@@ -28,9 +32,10 @@ class MemoryDisplay final : public Display {
   unsigned pumps = 0;
   unsigned closes = 0;
 
-  bool open() override {
-    if (can_open) ++opens;
-    return can_open;
+  std::optional<std::string> open() override {
+    if (!can_open) return failure;
+    ++opens;
+    return std::nullopt;
   }
   void present(const Surface&) override { ++presents; }
   void pump_events(Keyboard& keyboard) override {
@@ -39,6 +44,7 @@ class MemoryDisplay final : public Display {
   void wait_events(Keyboard& keyboard, int) override { pump_events(keyboard); }
   void close() override { ++closes; }
   bool lost() const override { return lose_at_pump != 0 && pumps >= lose_at_pump; }
+  std::string trouble() const override { return trouble_text; }
 };
 
 class MemoryTerminal final : public Terminal {

@@ -146,9 +146,10 @@ class SdlDisplay final : public Display {
  public:
   ~SdlDisplay() override { close(); }
 
-  bool open() override {
-    if (window_ != nullptr) return true;
-    if (display_lost) return false;
+  std::optional<std::string> open() override {
+    if (window_ != nullptr) return std::nullopt;
+    if (display_lost) return "the display went away";
+    trouble_.clear();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles them
     // A pattern left drawing for hours should not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -156,13 +157,18 @@ class SdlDisplay final : public Display {
     // Should the software renderer draw, plain shared-memory images: without
     // this SDL would put its framebuffer through OpenGL again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    choose_video_drivers(video_environment());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const VideoEnvironment environment = video_environment();
+    choose_video_drivers(environment);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return no_video_reason(environment, SDL_GetError());
     video_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || is_invisible_driver(driver) || !create_window_and_renderer()) {
+    if (driver == nullptr || is_invisible_driver(driver)) {
       close();
-      return false;
+      return std::string{"no video driver that shows a window (SDL has "} + (driver ? driver : "none") + ")";
+    }
+    if (!create_window_and_renderer()) {
+      close();
+      return failure_;
     }
     frame_.fill(0);
     colours_.fill(0);  // black until the first present
@@ -170,7 +176,7 @@ class SdlDisplay final : public Display {
     map_colours();
     if (!upload()) {
       close();
-      return false;
+      return failure_;
     }
     // Keys are read as key presses; text input would only wake the input
     // method on every pump.
@@ -181,14 +187,14 @@ class SdlDisplay final : public Display {
     fit_to_frame();
     redraw();
     x_fd_ = x_connection(window_);
-    return true;
+    return std::nullopt;
   }
 
   void present(const Surface& surface) override {
-    if (texture_ == nullptr || lost()) return;
+    if (texture_ == nullptr || check_display_lost()) return;
     frame_ = surface.pixels();
     if (surface.background() != colours_background_) take_colours(surface);
-    upload();
+    if (!upload()) note_trouble();
     redraw();
   }
 
@@ -234,6 +240,7 @@ class SdlDisplay final : public Display {
   }
 
   bool lost() const override { return display_lost; }
+  std::string trouble() const override { return trouble_; }
 
   void close() override {
     if (display_lost) forget_lost_display();
@@ -254,6 +261,20 @@ class SdlDisplay final : public Display {
   }
 
  private:
+  // Notes why an SDL call failed, in SDL's own words after what was asked;
+  // false, to be returned.
+  bool sdl_failed(const char* what) {
+    failure_ = std::string{what} + ": " + SDL_GetError();
+    return false;
+  }
+
+  // The texture could not be made or filled again: the run goes on with
+  // the window as it is, and the user hears why at its end (the first
+  // failure: those after it mostly follow from it).
+  void note_trouble() {
+    if (trouble_.empty()) trouble_ = failure_;
+  }
+
   // Hidden until the renderer is settled, since SDL may recreate the window
   // underneath a GL renderer.
   SDL_Window* new_window() {
@@ -268,7 +289,7 @@ class SdlDisplay final : public Display {
     const FirstRenderer first = first_renderer(gl_verdict, user_chose, std::getenv("LP_NUM_THREADS") != nullptr);
     if (first.sdl_choice) {
       window_ = new_window();
-      if (window_ == nullptr) return false;
+      if (window_ == nullptr) return sdl_failed("cannot create the window");
       {
         // Should the probe meet llvmpipe, let it render on this thread
         // rather than start one per core that would idle on to the end.
@@ -288,15 +309,21 @@ class SdlDisplay final : public Display {
       window_ = nullptr;
     }
     const int index = software_renderer_index();
-    if (index < 0) return false;
+    if (index < 0) {
+      failure_ = "SDL has no software renderer";
+      return false;
+    }
     window_ = new_window();
-    if (window_ == nullptr) return false;
+    if (window_ == nullptr) return sdl_failed("cannot create the window");
     renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_SOFTWARE);
-    return renderer_ != nullptr && finish_renderer();
+    if (renderer_ == nullptr) return sdl_failed("cannot create the renderer");
+    return finish_renderer();
   }
 
   bool finish_renderer() {
-    if (SDL_RenderSetLogicalSize(renderer_, Surface::width, Surface::height) != 0) return false;
+    if (SDL_RenderSetLogicalSize(renderer_, Surface::width, Surface::height) != 0) {
+      return sdl_failed("cannot scale the renderer");
+    }
     format_ = texture_format();
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0;
@@ -318,7 +345,7 @@ class SdlDisplay final : public Display {
     texture_scale_ = wanted_texture_scale();
     texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, Surface::width * texture_scale_,
                                  Surface::height * texture_scale_);
-    if (texture_ == nullptr) return false;
+    if (texture_ == nullptr) return sdl_failed("cannot create the texture");
     map_colours();
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
@@ -373,7 +400,7 @@ class SdlDisplay final : public Display {
   bool upload() {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return sdl_failed("cannot lock the texture");
     const std::uint8_t* from = frame_.data();
     auto* row = static_cast<unsigned char*>(pixels);
     const auto row_bytes = static_cast<std::size_t>(Surface::width * texture_scale_) * sizeof(std::uint32_t);
@@ -449,7 +476,7 @@ class SdlDisplay final : public Display {
   // call follows. (It can still go while SDL is inside a call; then Xlib's
   // exit stands, and the exit handler that main installs restores the
   // terminal and writes the summary line.)
-  bool lost() {
+  bool check_display_lost() {
     if (display_lost) return true;
     if (x_fd_ < 0) return false;
     pollfd connection{x_fd_, hangup_events, 0};
@@ -468,7 +495,7 @@ class SdlDisplay final : public Display {
   }
 
   void pump(Uint64 now) {
-    if (lost()) return;
+    if (check_display_lost()) return;
     SDL_PumpEvents();
     x_touched_ = false;
     last_pump_ms_ = quiet_since_ms_ = now;
@@ -492,12 +519,22 @@ class SdlDisplay final : public Display {
       device_reset_ = false;
       SDL_DestroyTexture(texture_);
       texture_ = nullptr;
-      if (!finish_renderer() || !upload()) return;
+      if (!finish_renderer() || !upload()) {
+        note_trouble();
+        return;
+      }
       needs_redraw_ = true;
     }
-    if (needs_redraw_ && fit_texture()) redraw();
+    if (!needs_redraw_) return;
+    if (fit_texture()) {
+      redraw();
+    } else {
+      note_trouble();
+    }
   }
 
+  std::string failure_;  // why the last step failed
+  std::string trouble_;  // why the picture stopped being shown
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -7,6 +7,7 @@ wait_for_prompt "Detail (>1)"
 type_answers 1 n "" "" 1 1 7 7 0
 wait_for_prompt "Press any key to halt:"
 pane_shows "Graphics error: Graphics hardware not detected" || fail "no error line"
+pane_shows "gyroglyphicon: no window: " || fail "no reason on standard error"
 sleep 0.3
 program_ended && fail "ended without waiting for a key"
 press x

@@ -29,7 +29,7 @@ ToolRun run_render(const std::vector<std::string>& arguments, const std::string&
 class BorrowedDisplay final : public Display {
  public:
   explicit BorrowedDisplay(MemoryDisplay& display) : display_(display) {}
-  bool open() override { return display_.open(); }
+  std::optional<std::string> open() override { return display_.open(); }
   void present(const Surface& surface) override { display_.present(surface); }
   void pump_events(Keyboard& keyboard) override { display_.pump_events(keyboard); }
   void wait_events(Keyboard& keyboard, int timeout_ms) override { display_.wait_events(keyboard, timeout_ms); }
