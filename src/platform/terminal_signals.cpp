@@ -89,6 +89,8 @@ void take_terminal_signals(int fd, const termios& original) {
 
 void give_back_terminal_signals() {
   TerminalSignalState& state = terminal_signals;
+  // The actions found before: the system took them once, so it takes them
+  // again.
   if (state.stop_handler_installed) sigaction(SIGTSTP, &state.previous_stop, nullptr);
   sigaction(SIGWINCH, &state.previous_resize, nullptr);
   state = TerminalSignalState{};
