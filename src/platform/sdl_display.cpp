@@ -150,6 +150,7 @@ class SdlDisplay final : public Display {
     if (window_ != nullptr) return std::nullopt;
     if (display_lost) return "the display went away";
     trouble_.clear();
+    failure_.clear();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles them
     // A pattern left drawing for hours should not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -166,18 +167,12 @@ class SdlDisplay final : public Display {
       close();
       return std::string{"no video driver that shows a window (SDL has "} + (driver ? driver : "none") + ")";
     }
-    if (!create_window_and_renderer()) {
-      close();
-      return failure_;
-    }
+    if (!create_window_and_renderer()) return opening_failed();
     frame_.fill(0);
     colours_.fill(0);  // black until the first present
     colours_background_ = -1;
     map_colours();
-    if (!upload()) {
-      close();
-      return failure_;
-    }
+    if (!upload()) return opening_failed();
     // Keys are read as key presses; text input would only wake the input
     // method on every pump.
     SDL_StopTextInput();
@@ -266,6 +261,12 @@ class SdlDisplay final : public Display {
   bool sdl_failed(const char* what) {
     failure_ = std::string{what} + ": " + SDL_GetError();
     return false;
+  }
+
+  // Nothing left open, and why.
+  std::string opening_failed() {
+    close();
+    return failure_.empty() ? "the window could not be made" : failure_;
   }
 
   // The texture could not be made or filled again: the run goes on with
