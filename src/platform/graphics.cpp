@@ -19,6 +19,7 @@ using graphics_detail::surface;
 bool is_open = false;
 i16 last_error = graphics_error::ok;
 char message[64];
+std::string display_failure_reason;
 
 }  // namespace
 
@@ -30,6 +31,7 @@ void initgraph(i16* graphdriver, i16* graphmode, const char*) {
   surface.reset();
   Display* display = installed_backends().display;
   const std::optional<std::string> failure = display == nullptr ? "no display installed" : display->open();
+  display_failure_reason = failure.value_or("");
   if (failure) {
     // The why on standard error; the failure report itself is the caller's.
     write_error_line((no_window_prefix + *failure).c_str());
@@ -42,6 +44,8 @@ void initgraph(i16* graphdriver, i16* graphmode, const char*) {
   *graphmode = VGAHI;
   display->present(surface);
 }
+
+const std::string& display_failure() { return display_failure_reason; }
 
 i16 graphresult() {
   const i16 code = last_error;

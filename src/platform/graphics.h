@@ -2,6 +2,8 @@
 // The graphics services, under the names the program calls them by. The
 // surface is plain memory owned here; the installed Display shows it, paced
 // by the key poll (keys.h), so pixels appear without being presented.
+#include <string>
+
 #include "platform/int16.h"
 #include "platform/surface.h"
 
@@ -39,6 +41,8 @@ inline constexpr const char* window_trouble_prefix = "gyroglyphicon: window: ";
 
 i16 registerbgidriver(const BgiDriver& driver);
 void initgraph(i16* graphdriver, i16* graphmode, const char* pathtodriver);
+// Why the last initgraph found no display; empty when it found one.
+const std::string& display_failure();
 // The last error code, then 0.
 i16 graphresult();
 // The message for a code, in a buffer that the next call overwrites.

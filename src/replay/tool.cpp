@@ -145,7 +145,8 @@ bool open_window(const Messages& messages) {
   initgraph(&driver, &mode, "");
   const i16 code = graphresult();
   if (code == graphics_error::ok) return true;
-  messages.say(std::string{"cannot open the window: "} + grapherrormsg(code));
+  const std::string& reason = display_failure();
+  messages.say(std::string{"cannot open the window: "} + grapherrormsg(code) + (reason.empty() ? "" : ": " + reason));
   return false;
 }
 
