@@ -56,7 +56,9 @@ TEST(VideoDrivers, NothingLeftLeavesSdlAlone) {
 
 TEST(VideoDrivers, InvisibleOnesByName) {
   for (const char* name : {"offscreen", "dummy", "evdev"}) EXPECT_TRUE(is_invisible_driver(name)) << name;
-  for (const char* name : {"x11", "wayland", "KMSDRM", "cocoa", "windows"}) EXPECT_FALSE(is_invisible_driver(name)) << name;
+  for (const char* name : {"x11", "wayland", "KMSDRM", "cocoa", "windows"}) {
+    EXPECT_FALSE(is_invisible_driver(name)) << name;
+  }
 }
 
 TEST(NoVideoReason, TheMissingDisplayWhenItIsThePlainCause) {
