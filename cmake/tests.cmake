@@ -20,6 +20,13 @@ add_test(NAME replay.file_size_limit
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/replay/file_size_limit.sh $<TARGET_FILE:gyroglyphicon-render>)
 set_tests_properties(replay.file_size_limit PROPERTIES TIMEOUT 60)
 
+# The real backends' decisions that need their libraries' own types: every
+# tests/native/*_test.cpp.
+file(GLOB GYRO_NATIVE_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/*_test.cpp)
+add_executable(native_tests ${GYRO_NATIVE_TEST_SOURCES})
+target_link_libraries(native_tests PRIVATE gyro_native SDL2::SDL2 GTest::gtest GTest::gtest_main)
+gtest_discover_tests(native_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
+
 # The core builds with the C++ standard library alone, and its includes run
 # one way: engine never includes control, platform neither.
 add_test(NAME core.includes
