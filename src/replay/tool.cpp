@@ -428,7 +428,7 @@ class Run {
         pictures_.size(), jobs, [&](std::size_t i) { return render(i); },
         [&](std::size_t i, LineOutcome& outcome) { take(i, outcome); });
     lines_bar_->finish();
-    if (signal != 0) return {128 + signal, signal};
+    if (signal != 0) return {exit_status_of_signal(signal), signal};
     if (sheet_ && first_failure_.status == exit_status::ok) write_sheet();
     return first_failure_;
   }
