@@ -83,7 +83,7 @@ void report_settling(const Messages& messages, const Settling& settling) {
 class WatchedWindow final : public Display {
  public:
   explicit WatchedWindow(std::unique_ptr<Display> window) : window_(std::move(window)) {}
-  bool open() override { return window_->open(); }
+  std::optional<std::string> open() override { return window_->open(); }
   void present(const Surface& surface) override { window_->present(surface); }
   void pump_events(Keyboard& keyboard) override {
     window_->pump_events(keyboard);
@@ -95,6 +95,7 @@ class WatchedWindow final : public Display {
   }
   void close() override { window_->close(); }
   bool lost() const override { return window_->lost(); }
+  std::string trouble() const override { return window_->trouble(); }
   bool closed() const { return closed_; }
 
  private:

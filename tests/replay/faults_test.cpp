@@ -173,7 +173,7 @@ TEST(StandardInput, ASignalEndsAnEndlessReadBetweenTwoLines) {
 class EscAtPump final : public Display {
  public:
   EscAtPump(unsigned esc_at, unsigned close_at) : esc_at_(esc_at), close_at_(close_at) {}
-  bool open() override { return true; }
+  std::optional<std::string> open() override { return std::nullopt; }
   void present(const Surface&) override {}
   void pump_events(Keyboard& keyboard) override {
     ++pumps_;
