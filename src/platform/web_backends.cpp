@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/text_console.h"
@@ -47,9 +49,9 @@ void take_page_keys(Keyboard& keyboard) {
 
 class WebDisplay final : public Display {
  public:
-  bool open() override {
+  std::optional<std::string> open() override {
     page_open_picture();
-    return true;
+    return std::nullopt;
   }
   void present(const Surface& surface) override {
     for (std::uint8_t c = 0; c < palette_.size(); ++c) palette_[c] = surface.rgb(c);
