@@ -101,7 +101,7 @@ int main() {
   backends.clock = clock.get();
   // As in the native program: one look at the clock per few thousand passes
   // keeps the poll almost free and still presents and yields every frame.
-  backends.polls_per_look = 4096;
+  backends.polls_per_look = gyro::polls_per_look_in_real_use;
 
   const gyro::PageRequest request = gyro::page_request();
   if (!request.line.empty() || !request.passes.empty()) return gyro::replay_request(request, backends);
