@@ -19,11 +19,102 @@ constexpr u16 next_remainder(u16 remainder, u16 divisor) {
   return remainder + 1u == divisor ? u16{0} : static_cast<u16>(remainder + 1u);
 }
 
-// What the passes need beside the arm table: the values that stay fixed
-// while the chain is drawn, and the two remainders of each pass (which arm
-// moves, and its step within the revolution), carried along as their
-// counters change instead of divided anew: on the pass's critical path a
-// division costs more than all the rest of its integer work.
+// The period read as signed. The same division every time the arm moves,
+// so it is done once: the quotient is the same double either way.
+double degrees_per_step(i16 period) { return 360.0 / period; }
+
+// The one expression every offset comes from, whether it is drawn at once
+// or kept in a table.
+[[gnu::always_inline]] inline ArmOffset offset_of_step(i16 radius, double degrees_per_step, i16 step) {
+  const double angle = degrees_per_step * add16(step, 1);
+  const double theta = angle * 3.14159 / 180.0;
+  return {truncate_to_i16(radius * cos(theta)), truncate_to_i16(radius * sin(theta))};
+}
+
+// An arm's offset depends on its radius, its period and the step alone, so
+// each step's trigonometry is done once, on its first visit, and every
+// later visit reads it back. The arms' tables stand one after the other,
+// each as long as its period read as unsigned: the steps that the arms
+// visit at the same time then stay close together in the cache.
+//
+// The storage is one static array for the largest chain: the program
+// allocates nothing, and the pages that no step reaches are never touched,
+// so the resident memory is what the picture uses. The steps of an arm are
+// visited in order from step 0, so a count of filled steps says which
+// entries hold their offset, and nothing needs to be cleared first.
+class OffsetTables {
+ public:
+  static constexpr std::size_t capacity = std::size_t{max_arm_count} * 65535u;
+
+  // Lays the tables out for arms 0 to num_arms - 1 as the arm table holds
+  // them, keeping what is filled when they are laid out for them already.
+  void fit(u16 num_arms) {
+    if (fits(num_arms)) return;
+    std::uint32_t next = 0;
+    for (u16 k = 0; k < num_arms; ++k) {
+      radius_[k] = arms.radius[k];
+      period_[k] = arms.count[k];
+      base_[k] = next;
+      filled_[k] = 0;
+      next += as_unsigned(arms.count[k]);
+    }
+    laid_out_ = num_arms;
+    used_ = next;
+  }
+
+  void forget() { laid_out_ = 0; }
+
+  ArmOffset* entries() { return entries_.data(); }
+  std::uint32_t base(u16 k) const { return base_[k]; }
+  u16 filled(u16 k) const { return filled_[k]; }
+  void set_filled(u16 k, u16 filled) { filled_[k] = filled; }
+  std::size_t bytes_used() const { return std::size_t{used_} * sizeof(ArmOffset); }
+
+ private:
+  bool fits(u16 num_arms) const {
+    if (num_arms > laid_out_) return false;
+    for (u16 k = 0; k < num_arms; ++k) {
+      if (radius_[k] != arms.radius[k] || period_[k] != arms.count[k]) return false;
+    }
+    return true;
+  }
+
+  std::array<ArmOffset, capacity> entries_;
+  std::array<i16, max_arm_count> radius_{};
+  std::array<i16, max_arm_count> period_{};
+  std::array<std::uint32_t, max_arm_count> base_{};
+  std::array<u16, max_arm_count> filled_{};
+  u16 laid_out_ = 0;
+  std::uint32_t used_ = 0;
+};
+
+OffsetTables tables;
+
+struct Point {
+  i16 x;
+  i16 y;
+};
+
+// What a pass needs of one arm, side by side in memory. `step` is the
+// remainder `count_num` % period, carried along as the counter changes
+// instead of divided anew: on the pass's critical path a division costs
+// more than all the rest of its integer work.
+struct Lane {
+  std::uint32_t base;  // where the arm's step 0 stands in the tables
+  u16 filled;          // steps below this are in the tables
+  u16 period;          // read as unsigned
+  u16 step;            // the step of the arm's next move
+  u16 count_num;
+  u16 steps_end;       // plain mode sets the step counter back here
+  i16 color;
+  i16 n;
+  i16 radius;
+  double degrees_per_step;
+};
+
+// The passes over a copy of the arms' state that is written back to the
+// arm table once, when they end: the state of the arm that moves stays in
+// registers, and nothing is stored twice in a pass.
 class Stepping {
  public:
   Stepping() {
@@ -33,107 +124,169 @@ class Stepping {
     // the visit cycle offset passes later.
     const i16 ten_arms = mul16(10, picture.num_arms);
     cycle_end_ = as_unsigned(offset_mode_ ? add16(ten_arms, picture.offset) : ten_arms);
+    num_ = arms.num;
     arm_ = arms.num % num_arms_;
-    for (u16 k = 0; k < num_arms_ && k < max_arm_count; ++k) {
-      const u16 period = as_unsigned(arms.count[k]);
-      steps_end_[k] = as_unsigned(mul16(10, arms.count[k]));
-      step_[k] = period == 0 ? u16{0} : static_cast<u16>(arms.count_num[k] % period);
-      color_[k] = arm_color(as_signed(k), picture.maxcolor, picture.bkcolor);
-      degrees_per_step_[k] = degrees_per_step(arms.count[k]);
+    lanes_used_ = num_arms_ < max_arm_count ? num_arms_ : u16{max_arm_count};
+    tables.fit(lanes_used_);
+    // An end point is stored one place up, so that arm k finds its pivot at
+    // place k and arm 0 finds the centre there.
+    ends_[0] = {picture.x_origin, picture.y_origin};
+    for (u16 k = 0; k < lanes_used_; ++k) {
+      Lane& lane = lanes_[k];
+      lane.period = as_unsigned(arms.count[k]);
+      lane.base = tables.base(k);
+      lane.filled = tables.filled(k);
+      lane.step = lane.period == 0 ? u16{0} : static_cast<u16>(arms.count_num[k] % lane.period);
+      lane.count_num = arms.count_num[k];
+      lane.steps_end = as_unsigned(mul16(10, arms.count[k]));
+      lane.color = arm_color(as_signed(k), picture.maxcolor, picture.bkcolor);
+      lane.n = arms.n[k];
+      lane.radius = arms.radius[k];
+      lane.degrees_per_step = degrees_per_step(arms.count[k]);
+      ends_[k + 1u] = {arms.x[k], arms.y[k]};
     }
   }
 
-  [[gnu::always_inline]] bool pass() {
-    const i16 answer = KeyEvent();
-    const u16 i = arm_;
-    const u16 period = as_unsigned(arms.count[i]);
-    // An arm whose period is 0 does not turn: its step stays 0 and its end
-    // point stays on its pivot.
-    if (period != 0) arms.n[i] = as_signed(step_[i]);
-    const i16 step = arms.n[i];
-    guard_counters(i, period);
-    advance_counters(i, period);
-
-    const ArmOffset offset =
-        period == 0 ? ArmOffset{0, 0} : arm_offset_inline(arms.radius[i], degrees_per_step_[i], step);
-    const i16 pivot_x = i == 0 ? picture.x_origin : arms.x[i - 1u];
-    const i16 pivot_y = i == 0 ? picture.y_origin : arms.y[i - 1u];
-    arms.x[i] = add16(pivot_x, offset.dx);
-    arms.y[i] = sub16(pivot_y, offset.dy);
-    putpixel(arms.x[i], arms.y[i], color_[i]);
-    return as_unsigned(answer) != ESC;
-  }
-
-  // The period read as signed. The same division every time the arm moves,
-  // so it is done once: the quotient is the same double either way.
-  static double degrees_per_step(i16 period) { return 360.0 / period; }
-
-  [[gnu::always_inline]] static ArmOffset arm_offset_inline(i16 radius, double degrees_per_step, i16 step) {
-    const double angle = degrees_per_step * add16(step, 1);
-    const double theta = angle * 3.14159 / 180.0;
-    return {truncate_to_i16(radius * std::cos(theta)), truncate_to_i16(radius * std::sin(theta))};
+  // Up to count passes; false when one read Esc.
+  bool passes(unsigned count) {
+    bool went_on;
+    if (num_arms_ == 1) {
+      went_on = offset_mode_ ? run<true, true>(count) : run<false, true>(count);
+    } else {
+      went_on = offset_mode_ ? run<true, false>(count) : run<false, false>(count);
+    }
+    write_back();
+    return went_on;
   }
 
  private:
-  // A counter above the bound is set back before it advances.
-  [[gnu::always_inline]] void guard_counters(u16 i, u16 period) {
-    if (arms.count_num[i] > counter_bound) {
-      arms.count_num[i] = period;
-      step_[i] = 0;
+  template <bool offset_mode, bool one_arm>
+  bool run(unsigned count) {
+    ArmOffset* const entries = tables.entries();
+    const u16 num_arms = num_arms_;
+    const u16 cycle_end = cycle_end_;
+    u16 num = num_;
+    u16 arm = arm_;
+    // With one arm, its state lives in locals for the whole run.
+    Lane only = lanes_[0];
+    Point only_end = ends_[1];
+    const Point centre = ends_[0];
+    for (unsigned p = 0; p < count; ++p) {
+      const i16 answer = KeyEvent();
+      const u16 i = one_arm ? u16{0} : arm;
+      Lane& lane = one_arm ? only : lanes_[i];
+      const u16 step = lane.step;
+      u16 next_step = step;
+      u16 count_num = lane.count_num;
+      // A counter above the bound is set back before it advances.
+      if (count_num > counter_bound) [[unlikely]] {
+        count_num = lane.period;
+        next_step = 0;
+      }
+      if (num > counter_bound) [[unlikely]] {
+        num = num_arms;
+        arm = 0;
+      }
+      if (num == cycle_end) {
+        num = num_arms;
+        arm = 0;
+      } else {
+        num = add16u(num, 1);
+        if constexpr (!one_arm) arm = next_remainder(arm, num_arms);
+      }
+      // In offset mode the step counter runs on to the bound.
+      if (!offset_mode && count_num == lane.steps_end) {
+        count_num = lane.period;
+        next_step = 0;
+      } else {
+        count_num = add16u(count_num, 1);
+        next_step = next_remainder(next_step, lane.period);
+      }
+      lane.count_num = count_num;
+      lane.step = next_step;
+
+      ArmOffset offset;
+      if (step < lane.filled) [[likely]] {
+        offset = entries[lane.base + step];
+        lane.n = as_signed(step);
+      } else {
+        offset = first_visit(lane, step, entries);
+      }
+      const Point pivot = one_arm ? centre : ends_[i];
+      const Point end{add16(pivot.x, offset.dx), sub16(pivot.y, offset.dy)};
+      if constexpr (one_arm) {
+        only_end = end;
+      } else {
+        ends_[i + 1u] = end;
+      }
+      putpixel(end.x, end.y, lane.color);
+      if (as_unsigned(answer) == ESC) [[unlikely]] {
+        stopped_ = true;
+        break;
+      }
     }
-    if (arms.num > counter_bound) {
-      arms.num = num_arms_;
-      arm_ = 0;
+    num_ = num;
+    arm_ = arm;
+    if constexpr (one_arm) {
+      lanes_[0] = only;
+      ends_[1] = only_end;
     }
+    return !stopped_;
   }
 
-  // In offset mode the step counter runs on to the bound.
-  [[gnu::always_inline]] void advance_counters(u16 i, u16 period) {
-    if (arms.num == cycle_end_) {
-      arms.num = num_arms_;
-      arm_ = 0;
-    } else {
-      arms.num = add16u(arms.num, 1);
-      arm_ = next_remainder(arm_, num_arms_);
+  // A step not in the table yet: its offset drawn at once, and kept when it
+  // is the next one to fill. An arm whose period is 0 does not turn: its
+  // step stays and its end point stays on its pivot.
+  [[gnu::noinline]] static ArmOffset first_visit(Lane& lane, u16 step, ArmOffset* entries) {
+    if (lane.period == 0) return {0, 0};
+    lane.n = as_signed(step);
+    const ArmOffset offset = offset_of_step(lane.radius, lane.degrees_per_step, as_signed(step));
+    if (step == lane.filled) {
+      entries[lane.base + step] = offset;
+      lane.filled = add16u(lane.filled, 1);
     }
-    if (!offset_mode_ && arms.count_num[i] == steps_end_[i]) {
-      arms.count_num[i] = period;
-      step_[i] = 0;
-    } else {
-      arms.count_num[i] = add16u(arms.count_num[i], 1);
-      step_[i] = next_remainder(step_[i], period);
+    return offset;
+  }
+
+  void write_back() const {
+    arms.num = num_;
+    for (u16 k = 0; k < lanes_used_; ++k) {
+      const Lane& lane = lanes_[k];
+      arms.count_num[k] = lane.count_num;
+      arms.n[k] = lane.n;
+      arms.x[k] = ends_[k + 1u].x;
+      arms.y[k] = ends_[k + 1u].y;
+      tables.set_filled(k, lane.filled);
     }
   }
 
   bool offset_mode_;
+  bool stopped_ = false;
   u16 num_arms_;
   u16 cycle_end_;
-  u16 arm_;                                   // arms.num % num_arms
-  std::array<u16, max_arm_count> step_{};     // arms.count_num[k] % period of arm k
-  std::array<u16, max_arm_count> steps_end_{};
-  std::array<i16, max_arm_count> color_{};
-  std::array<double, max_arm_count> degrees_per_step_{};
+  u16 num_;
+  u16 arm_;  // num_ % num_arms_
+  u16 lanes_used_;
+  std::array<Lane, max_arm_count> lanes_{};
+  std::array<Point, max_arm_count + 1> ends_{};
 };
 
 }  // namespace
 
 ArmOffset arm_offset(i16 radius, i16 period, i16 step) {
-  return Stepping::arm_offset_inline(radius, Stepping::degrees_per_step(period), step);
+  return offset_of_step(radius, degrees_per_step(period), step);
 }
 
-bool draw_pass() { return Stepping{}.pass(); }
+std::size_t offset_table_bytes() { return tables.bytes_used(); }
+std::size_t offset_table_capacity_bytes() { return OffsetTables::capacity * sizeof(ArmOffset); }
+void forget_offset_tables() { tables.forget(); }
 
-bool draw_passes(unsigned count) {
-  Stepping stepping;
-  for (unsigned p = 0; p < count; ++p) {
-    if (!stepping.pass()) return false;
-  }
-  return true;
-}
+bool draw_pass() { return Stepping{}.passes(1); }
+
+bool draw_passes(unsigned count) { return Stepping{}.passes(count); }
 
 void draw() {
-  Stepping stepping;
-  while (stepping.pass()) {
+  while (draw_passes(~0u)) {
   }
 }
 

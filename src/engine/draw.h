@@ -1,6 +1,7 @@
 #pragma once
 // The stepping loop: each pass polls the keyboard once, moves one arm by one
 // step about its pivot and plots that arm's new end point.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/int16.h"
@@ -37,5 +38,13 @@ struct ArmOffset {
 // relative to its pivot; y grows downward, so dy is subtracted. The period
 // must not be 0.
 ArmOffset arm_offset(i16 radius, i16 period, i16 step);
+
+// The passes keep each arm's offsets by step in a table, filled on the
+// first visit of each step. The bytes laid out for the current arms, and
+// for the largest chain (forty arms of 65535 steps).
+std::size_t offset_table_bytes();
+std::size_t offset_table_capacity_bytes();
+// Makes the next passes fill the tables anew, as on their first visits.
+void forget_offset_tables();
 
 }  // namespace gyro
