@@ -90,31 +90,25 @@ class OffsetTables {
 
 OffsetTables tables;
 
-struct Point {
-  i16 x;
-  i16 y;
-};
-
 // What a pass needs of one arm, side by side in memory. `step` is the
 // remainder `count_num` % period, carried along as the counter changes
 // instead of divided anew: on the pass's critical path a division costs
 // more than all the rest of its integer work.
 struct Lane {
-  std::uint32_t base;  // where the arm's step 0 stands in the tables
-  u16 filled;          // steps below this are in the tables
-  u16 period;          // read as unsigned
-  u16 step;            // the step of the arm's next move
+  ArmOffset* table;  // the arm's offsets by step
+  double degrees_per_step;
+  u16 filled;        // steps below this are in the table
+  u16 period;        // read as unsigned
+  u16 step;          // the step of the arm's next move
   u16 count_num;
-  u16 steps_end;       // plain mode sets the step counter back here
+  u16 steps_end;     // plain mode sets the step counter back here
   i16 color;
   i16 n;
   i16 radius;
-  double degrees_per_step;
 };
 
-// The passes over a copy of the arms' state that is written back to the
-// arm table once, when they end: the state of the arm that moves stays in
-// registers, and nothing is stored twice in a pass.
+// Passes over a copy of the arms' state, written back to the arm table once
+// when they end, so that the state of the moving arm stays in registers.
 class Stepping {
  public:
   Stepping() {
@@ -128,22 +122,24 @@ class Stepping {
     arm_ = arms.num % num_arms_;
     lanes_used_ = num_arms_ < max_arm_count ? num_arms_ : u16{max_arm_count};
     tables.fit(lanes_used_);
-    // An end point is stored one place up, so that arm k finds its pivot at
-    // place k and arm 0 finds the centre there.
-    ends_[0] = {picture.x_origin, picture.y_origin};
+    // An end point is kept one place up, so that arm k finds its pivot at
+    // place k, and arm 0 finds the centre there.
+    end_x_[0] = picture.x_origin;
+    end_y_[0] = picture.y_origin;
     for (u16 k = 0; k < lanes_used_; ++k) {
       Lane& lane = lanes_[k];
-      lane.period = as_unsigned(arms.count[k]);
-      lane.base = tables.base(k);
+      lane.table = tables.entries() + tables.base(k);
+      lane.degrees_per_step = degrees_per_step(arms.count[k]);
       lane.filled = tables.filled(k);
+      lane.period = as_unsigned(arms.count[k]);
       lane.step = lane.period == 0 ? u16{0} : static_cast<u16>(arms.count_num[k] % lane.period);
       lane.count_num = arms.count_num[k];
       lane.steps_end = as_unsigned(mul16(10, arms.count[k]));
       lane.color = arm_color(as_signed(k), picture.maxcolor, picture.bkcolor);
       lane.n = arms.n[k];
       lane.radius = arms.radius[k];
-      lane.degrees_per_step = degrees_per_step(arms.count[k]);
-      ends_[k + 1u] = {arms.x[k], arms.y[k]};
+      end_x_[k + 1u] = arms.x[k];
+      end_y_[k + 1u] = arms.y[k];
     }
   }
 
@@ -162,16 +158,20 @@ class Stepping {
  private:
   template <bool offset_mode, bool one_arm>
   bool run(unsigned count) {
-    ArmOffset* const entries = tables.entries();
     const u16 num_arms = num_arms_;
     const u16 cycle_end = cycle_end_;
     u16 num = num_;
     u16 arm = arm_;
-    // With one arm, its state lives in locals for the whole run.
+    // The pivot of the next arm to move. Most passes move the arm after the
+    // one before, whose end point was just drawn: the chain of end points
+    // then runs through registers rather than through memory.
+    i16 pivot_x = end_x_[arm];
+    i16 pivot_y = end_y_[arm];
+    // With one arm, all of its state lives in locals for the whole run.
     Lane only = lanes_[0];
-    Point only_end = ends_[1];
-    const Point centre = ends_[0];
-    for (unsigned p = 0; p < count; ++p) {
+    i16 only_x = end_x_[1];
+    i16 only_y = end_y_[1];
+    for (unsigned p = count; p != 0; --p) {
       const i16 answer = KeyEvent();
       const u16 i = one_arm ? u16{0} : arm;
       Lane& lane = one_arm ? only : lanes_[i];
@@ -207,19 +207,28 @@ class Stepping {
 
       ArmOffset offset;
       if (step < lane.filled) [[likely]] {
-        offset = entries[lane.base + step];
+        offset = lane.table[step];
         lane.n = as_signed(step);
       } else {
-        offset = first_visit(lane, step, entries);
+        offset = first_visit(lane, step);
       }
-      const Point pivot = one_arm ? centre : ends_[i];
-      const Point end{add16(pivot.x, offset.dx), sub16(pivot.y, offset.dy)};
+      const i16 end_x = add16(pivot_x, offset.dx);
+      const i16 end_y = sub16(pivot_y, offset.dy);
       if constexpr (one_arm) {
-        only_end = end;
+        only_x = end_x;
+        only_y = end_y;
       } else {
-        ends_[i + 1u] = end;
+        end_x_[i + 1u] = end_x;
+        end_y_[i + 1u] = end_y;
+        if (arm == i + 1u) [[likely]] {
+          pivot_x = end_x;
+          pivot_y = end_y;
+        } else {
+          pivot_x = end_x_[arm];
+          pivot_y = end_y_[arm];
+        }
       }
-      putpixel(end.x, end.y, lane.color);
+      putpixel(end_x, end_y, lane.color);
       if (as_unsigned(answer) == ESC) [[unlikely]] {
         stopped_ = true;
         break;
@@ -229,20 +238,22 @@ class Stepping {
     arm_ = arm;
     if constexpr (one_arm) {
       lanes_[0] = only;
-      ends_[1] = only_end;
+      end_x_[1] = only_x;
+      end_y_[1] = only_y;
     }
     return !stopped_;
   }
 
-  // A step not in the table yet: its offset drawn at once, and kept when it
-  // is the next one to fill. An arm whose period is 0 does not turn: its
-  // step stays and its end point stays on its pivot.
-  [[gnu::noinline]] static ArmOffset first_visit(Lane& lane, u16 step, ArmOffset* entries) {
+  // A step not in the table yet: its offset computed at once, and kept when
+  // it is the next one to fill (an arm's steps come in order from step 0).
+  // An arm whose period is 0 does not turn: its step stays, and its end
+  // point stays on its pivot.
+  [[gnu::noinline]] static ArmOffset first_visit(Lane& lane, u16 step) {
     if (lane.period == 0) return {0, 0};
     lane.n = as_signed(step);
     const ArmOffset offset = offset_of_step(lane.radius, lane.degrees_per_step, as_signed(step));
     if (step == lane.filled) {
-      entries[lane.base + step] = offset;
+      lane.table[step] = offset;
       lane.filled = add16u(lane.filled, 1);
     }
     return offset;
@@ -254,8 +265,8 @@ class Stepping {
       const Lane& lane = lanes_[k];
       arms.count_num[k] = lane.count_num;
       arms.n[k] = lane.n;
-      arms.x[k] = ends_[k + 1u].x;
-      arms.y[k] = ends_[k + 1u].y;
+      arms.x[k] = end_x_[k + 1u];
+      arms.y[k] = end_y_[k + 1u];
       tables.set_filled(k, lane.filled);
     }
   }
@@ -268,7 +279,8 @@ class Stepping {
   u16 arm_;  // num_ % num_arms_
   u16 lanes_used_;
   std::array<Lane, max_arm_count> lanes_{};
-  std::array<Point, max_arm_count + 1> ends_{};
+  std::array<i16, max_arm_count + 1> end_x_{};
+  std::array<i16, max_arm_count + 1> end_y_{};
 };
 
 }  // namespace
