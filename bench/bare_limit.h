@@ -1,9 +1,11 @@
 #pragma once
-// What the drawing benchmarks measure against: the ten-arm chain they all
-// draw, the bare limit (a loop doing only the same cosine, sine,
-// truncations and pixel store for the same arms), and a reporter that
-// prints the median ratio of alternating runs, since this machine drifts by
-// several per cent over seconds.
+// What the drawing benchmarks measure against: the chains they draw (ten
+// arms at detail 2 unless told otherwise), two bare limits, and a reporter
+// that prints the median ratio of alternating runs, since this machine
+// drifts by several per cent over seconds. The trigonometric limit is a loop
+// doing only the same cosine, sine, truncations and pixel store for the
+// same arms; the table limit is the least loop that turns the arms' offset
+// tables into the same points.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/arm_table.h"
+#include "engine/draw.h"
 #include "engine/parameters.h"
 #include "engine/program_state.h"
 #include "platform/graphics.h"
@@ -25,18 +28,19 @@
 namespace gyro::bench {
 
 inline constexpr int arm_count = 10;
+inline constexpr i16 chain_detail = 2;
 inline constexpr int passes_per_iteration = 1024;
 
-// Ten arms with divisors from 2 to 40 at detail 2, centre (319, 239), on the
+// A chain of arms with divisors from 2 to 40, centre (319, 239), on the
 // installed backends.
-inline void set_up_chain() {
+inline void set_up_chain(int arms_in_chain = arm_count, i16 detail = chain_detail) {
   reset_program_state();
   graphics_surface().reset();
   picture.ch = 'n';
-  picture.detail = 2;
+  picture.detail = detail;
   picture.xnum = 2;
   picture.ynum = 2;
-  picture.num_arms = arm_count;
+  picture.num_arms = static_cast<i16>(arms_in_chain);
   picture.minradius = 40;
   picture.maxradius = 2;
   derive_from_surface();
@@ -44,13 +48,21 @@ inline void set_up_chain() {
   initialize_arrays();
 }
 
-// The bare limit for the chain that set_up_chain() left in the arm table:
-// its state in locals and a pixel store to a buffer of its own, as lean as
-// such a loop gets.
+// The bytes that offset tables take for the chain in the arm table.
+inline std::size_t table_bytes_of_the_chain() {
+  std::size_t steps = 0;
+  for (int k = 0; k < picture.num_arms; ++k) steps += as_unsigned(arms.count[static_cast<unsigned>(k)]);
+  return steps * sizeof(ArmOffset);
+}
+
+// The trigonometric limit for the chain that set_up_chain() left in the arm
+// table: its state in locals and a pixel store to a buffer of its own, as
+// lean as such a loop gets.
 inline void BM_BareLimit(benchmark::State& state) {
-  std::array<int, arm_count> period{}, radius{}, step{}, x{}, y{};
-  std::array<double, arm_count> degrees_per_step{};
-  for (int k = 0; k < arm_count; ++k) {
+  const int count = picture.num_arms;
+  std::array<int, max_arm_count> period{}, radius{}, step{}, x{}, y{};
+  std::array<double, max_arm_count> degrees_per_step{};
+  for (int k = 0; k < count; ++k) {
     period[k] = arms.count[k];
     radius[k] = arms.radius[k];
     degrees_per_step[k] = 360.0 / period[k];
@@ -68,14 +80,63 @@ inline void BM_BareLimit(benchmark::State& state) {
         pixels[static_cast<unsigned>(y[k] * 640 + x[k])] = static_cast<std::uint8_t>(k + 1);
       }
       if (++step[k] == period[k]) step[k] = 0;
-      if (++k == arm_count) k = 0;
+      if (++k == count) k = 0;
     }
   }
   benchmark::DoNotOptimize(pixels.data());
   state.SetItemsProcessed(state.iterations() * passes_per_iteration);
 }
 
-// The bare limit on its own in-memory backends, for the arms of the chain.
+// The table limit for the same chain: per pass the arm and its step
+// advance, one read of the arm's table (filled beforehand, from the same
+// expression as the drawing's), the add to the pivot and one byte stored;
+// none of the guards or mode rules. The pivot is the end point of the pass
+// before, or the centre for arm 0, kept in registers.
+inline void BM_TableLimit(benchmark::State& state) {
+  const int count = picture.num_arms;
+  struct Arm {
+    const ArmOffset* table;
+    int period;
+    int step;
+  };
+  std::array<Arm, max_arm_count> chain{};
+  std::vector<ArmOffset> entries(table_bytes_of_the_chain() / sizeof(ArmOffset));
+  std::size_t next = 0;
+  for (int k = 0; k < count; ++k) {
+    const unsigned period = as_unsigned(arms.count[k]);
+    for (unsigned s = 0; s < period; ++s) entries[next + s] = arm_offset(arms.radius[k], arms.count[k], as_signed(static_cast<u16>(s)));
+    chain[k] = {entries.data() + next, static_cast<int>(period), 0};
+    next += period;
+  }
+  static std::array<std::uint8_t, 640 * 480> pixels{};
+  int k = 0;
+  int px = 319;
+  int py = 239;
+  for (auto _ : state) {
+    for (int p = 0; p < passes_per_iteration; ++p) {
+      Arm& arm = chain[k];
+      const ArmOffset offset = arm.table[arm.step];
+      const int x = px + offset.dx;
+      const int y = py - offset.dy;
+      if (static_cast<unsigned>(x) < 640 && static_cast<unsigned>(y) < 480) {
+        pixels[static_cast<unsigned>(y * 640 + x)] = static_cast<std::uint8_t>(k + 1);
+      }
+      if (++arm.step == arm.period) arm.step = 0;
+      if (++k == count) {
+        k = 0;
+        px = 319;
+        py = 239;
+      } else {
+        px = x;
+        py = y;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(pixels.data());
+  state.SetItemsProcessed(state.iterations() * passes_per_iteration);
+}
+
+// The trigonometric limit on its own in-memory backends, for the arms of the chain.
 inline void BM_BareLimitOfTheChain(benchmark::State& state) {
   MemoryBackends memory;
   install_backends(memory.backends(polls_per_look_in_real_use));

@@ -90,25 +90,47 @@ class OffsetTables {
 
 OffsetTables tables;
 
-// What a pass needs of one arm, side by side in memory. `step` is the
-// remainder `count_num` % period, carried along as the counter changes
-// instead of divided anew: on the pass's critical path a division costs
-// more than all the rest of its integer work.
+// What a pass needs of one arm, in 32 bytes. `step` is the remainder
+// `count_num` % period, carried along as the counter changes instead of
+// divided anew: on the pass's critical path a division costs more than all
+// the rest of its integer work.
 struct Lane {
   ArmOffset* table;  // the arm's offsets by step
-  double degrees_per_step;
   u16 filled;        // steps below this are in the table
   u16 period;        // read as unsigned
   u16 step;          // the step of the arm's next move
   u16 count_num;
-  u16 steps_end;     // plain mode sets the step counter back here
-  i16 color;
+  u16 count_event;   // the step counter's next value that a rule acts on
   i16 n;
+  i16 color;
+  i16 end_x;
+  i16 end_y;
+};
+
+// What only the careful moves need of an arm.
+struct LaneRules {
+  double degrees_per_step;
+  u16 steps_end;  // plain mode sets the step counter back here
   i16 radius;
 };
 
+// The next value of a counter, counting up by one from `value`, at which
+// a rule acts: the value itself when it is above the bound (the guard),
+// otherwise the cycle end when the counter will meet it, otherwise the
+// first value above the bound.
+constexpr u16 next_event(u16 value, u16 cycle_end) {
+  if (value > counter_bound) return value;
+  if (value <= cycle_end && cycle_end <= counter_bound) return cycle_end;
+  return counter_bound + 1u;
+}
+
 // Passes over a copy of the arms' state, written back to the arm table once
 // when they end, so that the state of the moving arm stays in registers.
+//
+// Nearly every pass meets no rule: no guard, no cycle end and no step met
+// for the first time. Such a pass only advances the two counters by one and
+// reads a table, and one comparison of each counter with its next event
+// tells it apart; every other pass goes the careful way, rule by rule.
 class Stepping {
  public:
   Stepping() {
@@ -120,26 +142,26 @@ class Stepping {
     cycle_end_ = as_unsigned(offset_mode_ ? add16(ten_arms, picture.offset) : ten_arms);
     num_ = arms.num;
     arm_ = arms.num % num_arms_;
+    centre_x_ = picture.x_origin;
+    centre_y_ = picture.y_origin;
     lanes_used_ = num_arms_ < max_arm_count ? num_arms_ : u16{max_arm_count};
     tables.fit(lanes_used_);
-    // An end point is kept one place up, so that arm k finds its pivot at
-    // place k, and arm 0 finds the centre there.
-    end_x_[0] = picture.x_origin;
-    end_y_[0] = picture.y_origin;
     for (u16 k = 0; k < lanes_used_; ++k) {
       Lane& lane = lanes_[k];
+      LaneRules& rules = rules_[k];
+      rules.degrees_per_step = degrees_per_step(arms.count[k]);
+      rules.steps_end = as_unsigned(mul16(10, arms.count[k]));
+      rules.radius = arms.radius[k];
       lane.table = tables.entries() + tables.base(k);
-      lane.degrees_per_step = degrees_per_step(arms.count[k]);
       lane.filled = tables.filled(k);
       lane.period = as_unsigned(arms.count[k]);
       lane.step = lane.period == 0 ? u16{0} : static_cast<u16>(arms.count_num[k] % lane.period);
       lane.count_num = arms.count_num[k];
-      lane.steps_end = as_unsigned(mul16(10, arms.count[k]));
-      lane.color = arm_color(as_signed(k), picture.maxcolor, picture.bkcolor);
+      lane.count_event = count_event(lane.count_num, rules);
       lane.n = arms.n[k];
-      lane.radius = arms.radius[k];
-      end_x_[k + 1u] = arms.x[k];
-      end_y_[k + 1u] = arms.y[k];
+      lane.color = arm_color(as_signed(k), picture.maxcolor, picture.bkcolor);
+      lane.end_x = arms.x[k];
+      lane.end_y = arms.y[k];
     }
   }
 
@@ -158,74 +180,46 @@ class Stepping {
  private:
   template <bool offset_mode, bool one_arm>
   bool run(unsigned count) {
-    const u16 num_arms = num_arms_;
-    const u16 cycle_end = cycle_end_;
-    u16 num = num_;
-    u16 arm = arm_;
+    const unsigned num_arms = num_arms_;
+    unsigned num = num_;
+    unsigned visit_event = next_event(num_, cycle_end_);
+    unsigned arm = arm_;
     // The pivot of the next arm to move. Most passes move the arm after the
     // one before, whose end point was just drawn: the chain of end points
     // then runs through registers rather than through memory.
-    i16 pivot_x = end_x_[arm];
-    i16 pivot_y = end_y_[arm];
+    i16 pivot_x = pivot_x_of(arm);
+    i16 pivot_y = pivot_y_of(arm);
     // With one arm, all of its state lives in locals for the whole run.
     Lane only = lanes_[0];
-    i16 only_x = end_x_[1];
-    i16 only_y = end_y_[1];
     for (unsigned p = count; p != 0; --p) {
       const i16 answer = KeyEvent();
-      const u16 i = one_arm ? u16{0} : arm;
+      const unsigned i = one_arm ? 0u : arm;
       Lane& lane = one_arm ? only : lanes_[i];
       const u16 step = lane.step;
-      u16 next_step = step;
-      u16 count_num = lane.count_num;
-      // A counter above the bound is set back before it advances.
-      if (count_num > counter_bound) [[unlikely]] {
-        count_num = lane.period;
-        next_step = 0;
-      }
-      if (num > counter_bound) [[unlikely]] {
-        num = num_arms;
-        arm = 0;
-      }
-      if (num == cycle_end) {
-        num = num_arms;
-        arm = 0;
-      } else {
-        num = add16u(num, 1);
-        if constexpr (!one_arm) arm = next_remainder(arm, num_arms);
-      }
-      // In offset mode the step counter runs on to the bound.
-      if (!offset_mode && count_num == lane.steps_end) {
-        count_num = lane.period;
-        next_step = 0;
-      } else {
-        count_num = add16u(count_num, 1);
-        next_step = next_remainder(next_step, lane.period);
-      }
-      lane.count_num = count_num;
-      lane.step = next_step;
-
+      const u16 count_num = lane.count_num;
       ArmOffset offset;
-      if (step < lane.filled) [[likely]] {
-        offset = lane.table[step];
+      if ((num != visit_event) & (count_num != lane.count_event) & (step < lane.filled)) [[likely]] {
+        ++num;
+        if constexpr (!one_arm) arm = wrap_at(arm + 1u, num_arms);
+        lane.count_num = add16u(count_num, 1);
+        lane.step = static_cast<u16>(wrap_at(step + 1u, lane.period));
         lane.n = as_signed(step);
+        offset = lane.table[step];
       } else {
-        offset = first_visit(lane, step);
+        offset = careful_move<offset_mode, one_arm>(i, lane, step, num, arm);
+        visit_event = next_event(static_cast<u16>(num), cycle_end_);
       }
       const i16 end_x = add16(pivot_x, offset.dx);
       const i16 end_y = sub16(pivot_y, offset.dy);
-      if constexpr (one_arm) {
-        only_x = end_x;
-        only_y = end_y;
-      } else {
-        end_x_[i + 1u] = end_x;
-        end_y_[i + 1u] = end_y;
+      lane.end_x = end_x;
+      lane.end_y = end_y;
+      if constexpr (!one_arm) {
         if (arm == i + 1u) [[likely]] {
           pivot_x = end_x;
           pivot_y = end_y;
         } else {
-          pivot_x = end_x_[arm];
-          pivot_y = end_y_[arm];
+          pivot_x = pivot_x_of(arm);
+          pivot_y = pivot_y_of(arm);
         }
       }
       putpixel(end_x, end_y, lane.color);
@@ -234,29 +228,83 @@ class Stepping {
         break;
       }
     }
-    num_ = num;
-    arm_ = arm;
-    if constexpr (one_arm) {
-      lanes_[0] = only;
-      end_x_[1] = only_x;
-      end_y_[1] = only_y;
-    }
+    num_ = static_cast<u16>(num);
+    arm_ = static_cast<u16>(arm);
+    if constexpr (one_arm) lanes_[0] = only;
     return !stopped_;
   }
 
-  // A step not in the table yet: its offset computed at once, and kept when
-  // it is the next one to fill (an arm's steps come in order from step 0).
-  // An arm whose period is 0 does not turn: its step stays, and its end
-  // point stays on its pivot.
-  [[gnu::noinline]] static ArmOffset first_visit(Lane& lane, u16 step) {
+  // Arm 0 turns about the centre, every other arm about the end point of
+  // the arm before it.
+  i16 pivot_x_of(unsigned arm) const { return arm == 0 ? centre_x_ : lanes_[arm - 1u].end_x; }
+  i16 pivot_y_of(unsigned arm) const { return arm == 0 ? centre_y_ : lanes_[arm - 1u].end_y; }
+
+  // A counter set back to 0 when it reaches its divisor, without a branch
+  // that the passes would mispredict at every wrap.
+  [[gnu::always_inline]] static unsigned wrap_at(unsigned next, unsigned divisor) {
+    return next & -static_cast<unsigned>(next != divisor);
+  }
+
+  // In offset mode the step counter runs on to the bound.
+  u16 count_event(u16 count_num, const LaneRules& rules) const {
+    return next_event(count_num, offset_mode_ ? u16{counter_bound + 1u} : rules.steps_end);
+  }
+
+  // A move rule by rule: the counters' guards, the cycle ends, and a step
+  // not in the table yet.
+  template <bool offset_mode, bool one_arm>
+  [[gnu::always_inline]] ArmOffset careful_move(unsigned i, Lane& lane, u16 step, unsigned& num,
+                                                unsigned& arm) const {
+    const LaneRules& rules = rules_[i];
+    u16 count_num = lane.count_num;
+    u16 next_step = step;
+    // A counter above the bound is set back before it advances.
+    if (count_num > counter_bound) {
+      count_num = lane.period;
+      next_step = 0;
+    }
+    if (num > counter_bound) {
+      num = num_arms_;
+      arm = 0;
+    }
+    if (num == cycle_end_) {
+      num = num_arms_;
+      arm = 0;
+    } else {
+      num = add16u(static_cast<u16>(num), 1);
+      if constexpr (!one_arm) arm = next_remainder(static_cast<u16>(arm), num_arms_);
+    }
+    if (!offset_mode && count_num == rules.steps_end) {
+      count_num = lane.period;
+      next_step = 0;
+    } else {
+      count_num = add16u(count_num, 1);
+      next_step = next_remainder(next_step, lane.period);
+    }
+    lane.count_num = count_num;
+    lane.count_event = count_event(count_num, rules);
+    lane.step = next_step;
+    if (step < lane.filled) {
+      lane.n = as_signed(step);
+      return lane.table[step];
+    }
+    // An arm whose period is 0 does not turn: its step stays, and its end
+    // point stays on its pivot.
     if (lane.period == 0) return {0, 0};
     lane.n = as_signed(step);
-    const ArmOffset offset = offset_of_step(lane.radius, lane.degrees_per_step, as_signed(step));
+    const ArmOffset offset = first_visit(rules.radius, rules.degrees_per_step, step);
+    // An arm's steps come in order from step 0, so the entries filled are
+    // the steps below a count.
     if (step == lane.filled) {
       lane.table[step] = offset;
       lane.filled = add16u(lane.filled, 1);
     }
     return offset;
+  }
+
+  // The trigonometry of a step not in the table yet, out of the passes' way.
+  [[gnu::noinline]] static ArmOffset first_visit(i16 radius, double degrees_per_step, u16 step) {
+    return offset_of_step(radius, degrees_per_step, as_signed(step));
   }
 
   void write_back() const {
@@ -265,8 +313,8 @@ class Stepping {
       const Lane& lane = lanes_[k];
       arms.count_num[k] = lane.count_num;
       arms.n[k] = lane.n;
-      arms.x[k] = end_x_[k + 1u];
-      arms.y[k] = end_y_[k + 1u];
+      arms.x[k] = lane.end_x;
+      arms.y[k] = lane.end_y;
       tables.set_filled(k, lane.filled);
     }
   }
@@ -278,9 +326,10 @@ class Stepping {
   u16 num_;
   u16 arm_;  // num_ % num_arms_
   u16 lanes_used_;
+  i16 centre_x_;
+  i16 centre_y_;
   std::array<Lane, max_arm_count> lanes_{};
-  std::array<i16, max_arm_count + 1> end_x_{};
-  std::array<i16, max_arm_count + 1> end_y_{};
+  std::array<LaneRules, max_arm_count> rules_{};
 };
 
 }  // namespace
