@@ -279,7 +279,9 @@ class Stepping {
       next_step = 0;
     } else {
       count_num = add16u(count_num, 1);
-      next_step = next_remainder(next_step, lane.period);
+      // Set back to a period of 65535, the counter wraps to 0, and so does
+      // its remainder; otherwise the remainder follows the counter.
+      next_step = count_num == 0 ? u16{0} : next_remainder(next_step, lane.period);
     }
     lane.count_num = count_num;
     lane.count_event = count_event(count_num, rules);
