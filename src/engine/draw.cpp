@@ -1,5 +1,6 @@
 #include "engine/draw.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -90,22 +91,29 @@ class OffsetTables {
 
 OffsetTables tables;
 
-// What a pass needs of one arm, in 32 bytes. `step` is the remainder
-// `count_num` % period, carried along as the counter changes instead of
-// divided anew: on the pass's critical path a division costs more than all
-// the rest of its integer work.
+// What a pass needs of one arm, in 32 bytes. The step of the arm's next
+// move is carried along as its counter changes instead of divided anew: on
+// the pass's critical path a division costs more than all the rest of its
+// integer work.
 struct Lane {
-  ArmOffset* table;  // the arm's offsets by step
-  u16 filled;        // steps below this are in the table
-  u16 period;        // read as unsigned
-  u16 step;          // the step of the arm's next move
-  u16 count_num;
-  u16 count_event;   // the step counter's next value that a rule acts on
+  ArmOffset* table;    // the arm's offsets by step
+  // The step of the next move in the low half, and in the high half the
+  // plain moves left before a careful one: a plain move takes one from
+  // the high half and adds one to the low half in a single subtraction.
+  std::uint32_t moves;
+  u16 period;          // read as unsigned
+  u16 count_target;    // the step counter at the next careful move
+  u16 filled;          // steps below this are in the table
   i16 n;
   i16 color;
   i16 end_x;
   i16 end_y;
 };
+
+constexpr std::uint32_t one_move = 0xFFFF;  // one move fewer left, one step on
+
+constexpr u16 step_of(std::uint32_t moves) { return static_cast<u16>(moves); }
+constexpr u16 moves_left(std::uint32_t moves) { return static_cast<u16>(moves >> 16); }
 
 // What only the careful moves need of an arm.
 struct LaneRules {
@@ -128,9 +136,10 @@ constexpr u16 next_event(u16 value, u16 cycle_end) {
 // when they end, so that the state of the moving arm stays in registers.
 //
 // Nearly every pass meets no rule: no guard, no cycle end and no step met
-// for the first time. Such a pass only advances the two counters by one and
-// reads a table, and one comparison of each counter with its next event
-// tells it apart; every other pass goes the careful way, rule by rule.
+// for the first time. Such a plain move only advances the two counters by
+// one and reads a table. How many plain moves are left before a rule acts
+// is known ahead, for the visit counter and for each arm, so one test
+// tells them apart; every other move goes the careful way, rule by rule.
 class Stepping {
  public:
   Stepping() {
@@ -140,7 +149,7 @@ class Stepping {
     // the visit cycle offset passes later.
     const i16 ten_arms = mul16(10, picture.num_arms);
     cycle_end_ = as_unsigned(offset_mode_ ? add16(ten_arms, picture.offset) : ten_arms);
-    num_ = arms.num;
+    set_visits(arms.num);
     arm_ = arms.num % num_arms_;
     centre_x_ = picture.x_origin;
     centre_y_ = picture.y_origin;
@@ -155,9 +164,8 @@ class Stepping {
       lane.table = tables.entries() + tables.base(k);
       lane.filled = tables.filled(k);
       lane.period = as_unsigned(arms.count[k]);
-      lane.step = lane.period == 0 ? u16{0} : static_cast<u16>(arms.count_num[k] % lane.period);
-      lane.count_num = arms.count_num[k];
-      lane.count_event = count_event(lane.count_num, rules);
+      const u16 count_num = arms.count_num[k];
+      set_moves(lane, rules, count_num, lane.period == 0 ? u16{0} : static_cast<u16>(count_num % lane.period));
       lane.n = arms.n[k];
       lane.color = arm_color(as_signed(k), picture.maxcolor, picture.bkcolor);
       lane.end_x = arms.x[k];
@@ -181,8 +189,7 @@ class Stepping {
   template <bool offset_mode, bool one_arm>
   bool run(unsigned count) {
     const unsigned num_arms = num_arms_;
-    unsigned num = num_;
-    unsigned visit_event = next_event(num_, cycle_end_);
+    unsigned visits_left = visits_left_;
     unsigned arm = arm_;
     // The pivot of the next arm to move. Most passes move the arm after the
     // one before, whose end point was just drawn: the chain of end points
@@ -195,19 +202,21 @@ class Stepping {
       const i16 answer = KeyEvent();
       const unsigned i = one_arm ? 0u : arm;
       Lane& lane = one_arm ? only : lanes_[i];
-      const u16 step = lane.step;
-      const u16 count_num = lane.count_num;
+      const std::uint32_t moves = lane.moves;
       ArmOffset offset;
-      if ((num != visit_event) & (count_num != lane.count_event) & (step < lane.filled)) [[likely]] {
-        ++num;
-        if constexpr (!one_arm) arm = wrap_at(arm + 1u, num_arms);
-        lane.count_num = add16u(count_num, 1);
-        lane.step = static_cast<u16>(wrap_at(step + 1u, lane.period));
+      if ((moves_left(moves) != 0) & (visits_left != 0)) [[likely]] {
+        --visits_left;
+        if constexpr (!one_arm) arm = arm + 1u == num_arms ? 0u : arm + 1u;
+        const u16 step = step_of(moves);
+        std::uint32_t next = moves - one_move;
+        if (step_of(next) == lane.period) next -= lane.period;
+        lane.moves = next;
         lane.n = as_signed(step);
         offset = lane.table[step];
       } else {
-        offset = careful_move<offset_mode, one_arm>(i, lane, step, num, arm);
-        visit_event = next_event(static_cast<u16>(num), cycle_end_);
+        visits_left_ = visits_left;
+        offset = careful_move<offset_mode, one_arm>(rules_[i], lane, arm);
+        visits_left = visits_left_;
       }
       const i16 end_x = add16(pivot_x, offset.dx);
       const i16 end_y = sub16(pivot_y, offset.dy);
@@ -228,7 +237,7 @@ class Stepping {
         break;
       }
     }
-    num_ = static_cast<u16>(num);
+    visits_left_ = visits_left;
     arm_ = static_cast<u16>(arm);
     if constexpr (one_arm) lanes_[0] = only;
     return !stopped_;
@@ -239,24 +248,35 @@ class Stepping {
   i16 pivot_x_of(unsigned arm) const { return arm == 0 ? centre_x_ : lanes_[arm - 1u].end_x; }
   i16 pivot_y_of(unsigned arm) const { return arm == 0 ? centre_y_ : lanes_[arm - 1u].end_y; }
 
-  // A counter set back to 0 when it reaches its divisor, without a branch
-  // that the passes would mispredict at every wrap.
-  [[gnu::always_inline]] static unsigned wrap_at(unsigned next, unsigned divisor) {
-    return next & -static_cast<unsigned>(next != divisor);
+  u16 num() const { return static_cast<u16>(visit_target_ - visits_left_); }
+  void set_visits(u16 num) {
+    visit_target_ = next_event(num, cycle_end_);
+    visits_left_ = visit_target_ - num;
   }
 
-  // In offset mode the step counter runs on to the bound.
-  u16 count_event(u16 count_num, const LaneRules& rules) const {
-    return next_event(count_num, offset_mode_ ? u16{counter_bound + 1u} : rules.steps_end);
+  static u16 count_num(const Lane& lane) { return static_cast<u16>(lane.count_target - moves_left(lane.moves)); }
+  // The plain moves left: until the step counter meets a rule, or, while
+  // the table is not full, until the first step not in it.
+  void set_moves(Lane& lane, const LaneRules& rules, u16 count_num, u16 step) const {
+    // In offset mode the step counter runs on to the bound.
+    const u16 event = next_event(count_num, offset_mode_ ? u16{counter_bound + 1u} : rules.steps_end);
+    u16 left = static_cast<u16>(event - count_num);
+    if (step >= lane.filled) {
+      left = 0;
+    } else if (lane.filled != lane.period) {
+      left = std::min(left, static_cast<u16>(lane.filled - step));
+    }
+    lane.count_target = static_cast<u16>(count_num + left);
+    lane.moves = std::uint32_t{left} << 16 | step;
   }
 
   // A move rule by rule: the counters' guards, the cycle ends, and a step
   // not in the table yet.
   template <bool offset_mode, bool one_arm>
-  [[gnu::always_inline]] ArmOffset careful_move(unsigned i, Lane& lane, u16 step, unsigned& num,
-                                                unsigned& arm) const {
-    const LaneRules& rules = rules_[i];
-    u16 count_num = lane.count_num;
+  [[gnu::always_inline]] ArmOffset careful_move(const LaneRules& rules, Lane& lane, unsigned& arm) {
+    const u16 step = step_of(lane.moves);
+    u16 count_num = Stepping::count_num(lane);
+    u16 num = this->num();
     u16 next_step = step;
     // A counter above the bound is set back before it advances.
     if (count_num > counter_bound) {
@@ -271,7 +291,7 @@ class Stepping {
       num = num_arms_;
       arm = 0;
     } else {
-      num = add16u(static_cast<u16>(num), 1);
+      num = add16u(num, 1);
       if constexpr (!one_arm) arm = next_remainder(static_cast<u16>(arm), num_arms_);
     }
     if (!offset_mode && count_num == rules.steps_end) {
@@ -283,17 +303,18 @@ class Stepping {
       // its remainder; otherwise the remainder follows the counter.
       next_step = count_num == 0 ? u16{0} : next_remainder(next_step, lane.period);
     }
-    lane.count_num = count_num;
-    lane.count_event = count_event(count_num, rules);
-    lane.step = next_step;
-    if (step < lane.filled) {
-      lane.n = as_signed(step);
-      return lane.table[step];
-    }
-    // An arm whose period is 0 does not turn: its step stays, and its end
-    // point stays on its pivot.
+    set_visits(num);
+    const ArmOffset offset = offset_of(rules, lane, step);
+    set_moves(lane, rules, count_num, next_step);
+    return offset;
+  }
+
+  // An arm whose period is 0 does not turn: its step stays, and its end
+  // point stays on its pivot.
+  static ArmOffset offset_of(const LaneRules& rules, Lane& lane, u16 step) {
     if (lane.period == 0) return {0, 0};
     lane.n = as_signed(step);
+    if (step < lane.filled) return lane.table[step];
     const ArmOffset offset = first_visit(rules.radius, rules.degrees_per_step, step);
     // An arm's steps come in order from step 0, so the entries filled are
     // the steps below a count.
@@ -310,10 +331,10 @@ class Stepping {
   }
 
   void write_back() const {
-    arms.num = num_;
+    arms.num = num();
     for (u16 k = 0; k < lanes_used_; ++k) {
       const Lane& lane = lanes_[k];
-      arms.count_num[k] = lane.count_num;
+      arms.count_num[k] = count_num(lane);
       arms.n[k] = lane.n;
       arms.x[k] = lane.end_x;
       arms.y[k] = lane.end_y;
@@ -325,8 +346,10 @@ class Stepping {
   bool stopped_ = false;
   u16 num_arms_;
   u16 cycle_end_;
-  u16 num_;
-  u16 arm_;  // num_ % num_arms_
+  // The visit counter is visit_target_ - visits_left_.
+  u16 visit_target_;
+  unsigned visits_left_;
+  u16 arm_;  // the visit counter % num_arms_
   u16 lanes_used_;
   i16 centre_x_;
   i16 centre_y_;
