@@ -188,58 +188,74 @@ class Stepping {
  private:
   template <bool offset_mode, bool one_arm>
   bool run(unsigned count) {
-    const unsigned num_arms = num_arms_;
+    Lane* const first = lanes_.data();
+    Lane* const end = first + num_arms_;
     unsigned visits_left = visits_left_;
-    unsigned arm = arm_;
+    // With one arm, all of its state lives in locals for the whole run.
+    Lane only = lanes_[0];
+    Lane* lane = one_arm ? &only : first + arm_;
     // The pivot of the next arm to move. Most passes move the arm after the
     // one before, whose end point was just drawn: the chain of end points
     // then runs through registers rather than through memory.
-    i16 pivot_x = pivot_x_of(arm);
-    i16 pivot_y = pivot_y_of(arm);
-    // With one arm, all of its state lives in locals for the whole run.
-    Lane only = lanes_[0];
-    for (unsigned p = count; p != 0; --p) {
-      const i16 answer = KeyEvent();
-      const unsigned i = one_arm ? 0u : arm;
-      Lane& lane = one_arm ? only : lanes_[i];
-      const std::uint32_t moves = lane.moves;
+    i16 pivot_x = pivot_x_of(arm_);
+    i16 pivot_y = pivot_y_of(arm_);
+    const auto move = [&]() __attribute__((always_inline)) {
+      Lane& moving = *lane;
+      const std::uint32_t moves = moving.moves;
       ArmOffset offset;
       if ((moves_left(moves) != 0) & (visits_left != 0)) [[likely]] {
         --visits_left;
-        if constexpr (!one_arm) arm = arm + 1u == num_arms ? 0u : arm + 1u;
+        if constexpr (!one_arm) lane = lane + 1 == end ? first : lane + 1;
         const u16 step = step_of(moves);
         std::uint32_t next = moves - one_move;
-        if (step_of(next) == lane.period) next -= lane.period;
-        lane.moves = next;
-        lane.n = as_signed(step);
-        offset = lane.table[step];
+        if (step_of(next) == moving.period) next -= moving.period;
+        moving.moves = next;
+        moving.n = as_signed(step);
+        offset = moving.table[step];
       } else {
+        const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
+        unsigned arm = i;
         visits_left_ = visits_left;
-        offset = careful_move<offset_mode, one_arm>(rules_[i], lane, arm);
+        offset = careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
         visits_left = visits_left_;
+        if constexpr (!one_arm) lane = first + arm;
       }
       const i16 end_x = add16(pivot_x, offset.dx);
       const i16 end_y = sub16(pivot_y, offset.dy);
-      lane.end_x = end_x;
-      lane.end_y = end_y;
+      moving.end_x = end_x;
+      moving.end_y = end_y;
       if constexpr (!one_arm) {
-        if (arm == i + 1u) [[likely]] {
+        if (lane == &moving + 1) [[likely]] {
           pivot_x = end_x;
           pivot_y = end_y;
         } else {
-          pivot_x = pivot_x_of(arm);
-          pivot_y = pivot_y_of(arm);
+          pivot_x = pivot_x_of(static_cast<unsigned>(lane - first));
+          pivot_y = pivot_y_of(static_cast<unsigned>(lane - first));
         }
       }
-      putpixel(end_x, end_y, lane.color);
-      if (as_unsigned(answer) == ESC) [[unlikely]] {
-        stopped_ = true;
-        break;
+      putpixel(end_x, end_y, moving.color);
+    };
+    for (unsigned p = count; p != 0; --p) {
+      // Nearly every poll finds no key; only a pass with a key has to look
+      // for Esc after its move.
+      const i16 answer = KeyEvent();
+      if (answer == 0) [[likely]] {
+        move();
+      } else {
+        move();
+        if (as_unsigned(answer) == ESC) {
+          stopped_ = true;
+          break;
+        }
       }
     }
     visits_left_ = visits_left;
-    arm_ = static_cast<u16>(arm);
-    if constexpr (one_arm) lanes_[0] = only;
+    if constexpr (one_arm) {
+      lanes_[0] = only;
+      arm_ = 0;
+    } else {
+      arm_ = static_cast<u16>(lane - first);
+    }
     return !stopped_;
   }
 
