@@ -199,27 +199,8 @@ class Stepping {
     // then runs through registers rather than through memory.
     i16 pivot_x = pivot_x_of(arm_);
     i16 pivot_y = pivot_y_of(arm_);
-    const auto move = [&]() __attribute__((always_inline)) {
-      Lane& moving = *lane;
-      const std::uint32_t moves = moving.moves;
-      ArmOffset offset;
-      if ((moves_left(moves) != 0) & (visits_left != 0)) [[likely]] {
-        --visits_left;
-        if constexpr (!one_arm) lane = lane + 1 == end ? first : lane + 1;
-        const u16 step = step_of(moves);
-        std::uint32_t next = moves - one_move;
-        if (step_of(next) == moving.period) next -= moving.period;
-        moving.moves = next;
-        moving.n = as_signed(step);
-        offset = moving.table[step];
-      } else {
-        const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
-        unsigned arm = i;
-        visits_left_ = visits_left;
-        offset = careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
-        visits_left = visits_left_;
-        if constexpr (!one_arm) lane = first + arm;
-      }
+
+    const auto place_and_plot = [&](Lane& moving, ArmOffset offset) __attribute__((always_inline)) {
       const i16 end_x = add16(pivot_x, offset.dx);
       const i16 end_y = sub16(pivot_y, offset.dy);
       moving.end_x = end_x;
@@ -235,18 +216,59 @@ class Stepping {
       }
       putpixel(end_x, end_y, moving.color);
     };
-    for (unsigned p = count; p != 0; --p) {
-      // Nearly every poll finds no key; only a pass with a key has to look
-      // for Esc after its move.
-      const i16 answer = KeyEvent();
-      if (answer == 0) [[likely]] {
-        move();
-      } else {
-        move();
-        if (as_unsigned(answer) == ESC) {
-          stopped_ = true;
-          break;
+    // Both counters advance by one, and the step's offset is in the table.
+    const auto plain_move = [&]() __attribute__((always_inline)) {
+      Lane& moving = *lane;
+      if constexpr (!one_arm) lane = lane + 1 == end ? first : lane + 1;
+      const std::uint32_t moves = moving.moves;
+      const u16 step = step_of(moves);
+      std::uint32_t next = moves - one_move;
+      if (step_of(next) == moving.period) next -= moving.period;
+      moving.moves = next;
+      moving.n = as_signed(step);
+      place_and_plot(moving, moving.table[step]);
+    };
+    const auto careful_move = [&]() __attribute__((always_inline)) {
+      Lane& moving = *lane;
+      const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
+      unsigned arm = i;
+      visits_left_ = visits_left;
+      const ArmOffset offset = this->careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
+      visits_left = visits_left_;
+      if constexpr (!one_arm) lane = first + arm;
+      place_and_plot(moving, offset);
+    };
+
+    // Runs of passes whose visit meets no rule, each pass polling first;
+    // a run stops at a move that meets a rule of its arm, and when the
+    // visits without a rule are used up. Nearly every poll finds no key;
+    // only a pass with a key has to look for Esc after its move.
+    unsigned left = count;
+    while (left != 0) {
+      const unsigned run_length = std::min(left, visits_left);
+      unsigned to_go = run_length;
+      while (to_go != 0 && moves_left(lane->moves) != 0) {
+        const i16 answer = KeyEvent();
+        --to_go;
+        if (answer == 0) [[likely]] {
+          plain_move();
+        } else {
+          plain_move();
+          if (as_unsigned(answer) == ESC) {
+            stopped_ = true;
+            break;
+          }
         }
+      }
+      visits_left -= run_length - to_go;
+      left -= run_length - to_go;
+      if (stopped_ || left == 0) break;
+      const i16 answer = KeyEvent();
+      careful_move();
+      --left;
+      if (as_unsigned(answer) == ESC) {
+        stopped_ = true;
+        break;
       }
     }
     visits_left_ = visits_left;
