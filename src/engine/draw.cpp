@@ -101,10 +101,14 @@ struct Lane {
   // plain moves left before a careful one: a plain move takes one from
   // the high half and adds one to the low half in a single subtraction.
   std::uint32_t moves;
+  // `moves` after the last careful move, and the step that move drew. When
+  // plain moves came after it, the step drawn last is the one before the
+  // step of the next move, and need not be stored on every pass.
+  std::uint32_t careful_moves;
+  i16 n;
   u16 period;          // read as unsigned
   u16 count_target;    // the step counter at the next careful move
   u16 filled;          // steps below this are in the table
-  i16 n;
   i16 color;
   i16 end_x;
   i16 end_y;
@@ -225,7 +229,6 @@ class Stepping {
       std::uint32_t next = moves - one_move;
       if (step_of(next) == moving.period) next -= moving.period;
       moving.moves = next;
-      moving.n = as_signed(step);
       place_and_plot(moving, moving.table[step]);
     };
     const auto careful_move = [&]() __attribute__((always_inline)) {
@@ -306,6 +309,13 @@ class Stepping {
     }
     lane.count_target = static_cast<u16>(count_num + left);
     lane.moves = std::uint32_t{left} << 16 | step;
+    lane.careful_moves = lane.moves;
+  }
+
+  static i16 step_drawn_last(const Lane& lane) {
+    if (lane.moves == lane.careful_moves) return lane.n;
+    const u16 step = step_of(lane.moves);
+    return as_signed(step == 0 ? static_cast<u16>(lane.period - 1u) : static_cast<u16>(step - 1u));
   }
 
   // A move rule by rule: the counters' guards, the cycle ends, and a step
@@ -373,7 +383,7 @@ class Stepping {
     for (u16 k = 0; k < lanes_used_; ++k) {
       const Lane& lane = lanes_[k];
       arms.count_num[k] = count_num(lane);
-      arms.n[k] = lane.n;
+      arms.n[k] = step_drawn_last(lane);
       arms.x[k] = lane.end_x;
       arms.y[k] = lane.end_y;
       tables.set_filled(k, lane.filled);
