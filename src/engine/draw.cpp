@@ -118,6 +118,8 @@ constexpr std::uint32_t one_move = 0xFFFF;  // one move fewer left, one step on
 
 constexpr u16 step_of(std::uint32_t moves) { return static_cast<u16>(moves); }
 constexpr u16 moves_left(std::uint32_t moves) { return static_cast<u16>(moves >> 16); }
+// moves_left(moves) != 0, in one comparison.
+constexpr bool has_plain_moves(std::uint32_t moves) { return moves > 0xFFFFu; }
 
 // What only the careful moves need of an arm.
 struct LaneRules {
@@ -250,7 +252,7 @@ class Stepping {
     while (left != 0) {
       const unsigned run_length = std::min(left, visits_left);
       unsigned to_go = run_length;
-      while (to_go != 0 && moves_left(lane->moves) != 0) {
+      while (to_go != 0 && has_plain_moves(lane->moves)) {
         const i16 answer = KeyEvent();
         --to_go;
         if (answer == 0) [[likely]] {
