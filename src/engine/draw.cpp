@@ -109,6 +109,7 @@ struct Lane {
   u16 period;          // read as unsigned
   u16 count_target;    // the step counter at the next careful move
   u16 filled;          // steps below this are in the table
+  u16 count_event;     // the step counter's next value that a rule acts on
   i16 color;
   i16 end_x;
   i16 end_y;
@@ -233,6 +234,23 @@ class Stepping {
       moving.moves = next;
       place_and_plot(moving, moving.table[step]);
     };
+    // A plain move but for its step, met for the first time: the one cosine
+    // and sine of the step, kept in the table when it is the next to fill.
+    const auto first_visit_move = [&]() __attribute__((always_inline)) {
+      Lane& moving = *lane;
+      const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
+      if constexpr (!one_arm) lane = lane + 1 == end ? first : lane + 1;
+      const u16 step = step_of(moving.moves);
+      const LaneRules& rules = rules_[i];
+      const ArmOffset offset = Stepping::first_visit(rules.radius, rules.degrees_per_step, step);
+      if (step == moving.filled) {
+        moving.table[step] = offset;
+        ++moving.filled;
+      }
+      moving.n = as_signed(step);
+      set_moves_to_event(moving, add16u(moving.count_target, 1), static_cast<u16>(wrap_at(step + 1u, moving.period)));
+      place_and_plot(moving, offset);
+    };
     const auto careful_move = [&]() __attribute__((always_inline)) {
       Lane& moving = *lane;
       const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
@@ -252,7 +270,18 @@ class Stepping {
     while (left != 0) {
       const unsigned run_length = std::min(left, visits_left);
       unsigned to_go = run_length;
-      while (to_go != 0 && has_plain_moves(lane->moves)) {
+      while (to_go != 0) {
+        if (!has_plain_moves(lane->moves)) [[unlikely]] {
+          if (!only_the_table_misses(*lane)) break;
+          const i16 answer = KeyEvent();
+          --to_go;
+          first_visit_move();
+          if (as_unsigned(answer) == ESC) {
+            stopped_ = true;
+            break;
+          }
+          continue;
+        }
         const i16 answer = KeyEvent();
         --to_go;
         if (answer == 0) [[likely]] {
@@ -286,6 +315,9 @@ class Stepping {
     return !stopped_;
   }
 
+  // A counter set back to 0 when it reaches its divisor.
+  static unsigned wrap_at(unsigned next, unsigned divisor) { return next == divisor ? 0u : next; }
+
   // Arm 0 turns about the centre, every other arm about the end point of
   // the arm before it.
   i16 pivot_x_of(unsigned arm) const { return arm == 0 ? centre_x_ : lanes_[arm - 1u].end_x; }
@@ -302,8 +334,11 @@ class Stepping {
   // the table is not full, until the first step not in it.
   void set_moves(Lane& lane, const LaneRules& rules, u16 count_num, u16 step) const {
     // In offset mode the step counter runs on to the bound.
-    const u16 event = next_event(count_num, offset_mode_ ? u16{counter_bound + 1u} : rules.steps_end);
-    u16 left = static_cast<u16>(event - count_num);
+    lane.count_event = next_event(count_num, offset_mode_ ? u16{counter_bound + 1u} : rules.steps_end);
+    set_moves_to_event(lane, count_num, step);
+  }
+  static void set_moves_to_event(Lane& lane, u16 count_num, u16 step) {
+    u16 left = static_cast<u16>(lane.count_event - count_num);
     if (step >= lane.filled) {
       left = 0;
     } else if (lane.filled != lane.period) {
@@ -312,6 +347,11 @@ class Stepping {
     lane.count_target = static_cast<u16>(count_num + left);
     lane.moves = std::uint32_t{left} << 16 | step;
     lane.careful_moves = lane.moves;
+  }
+  // With no plain move left, whether the arm's step counter still meets
+  // no rule: then only the step is missing from the table.
+  static bool only_the_table_misses(const Lane& lane) {
+    return (lane.count_target != lane.count_event) & (lane.period != 0);
   }
 
   static i16 step_drawn_last(const Lane& lane) {
