@@ -27,6 +27,7 @@ struct Case {
   u16 num = 0;        // the visit counter at the start, when not 0
   u16 count_num = 0;  // every step counter at the start, when not 0
   int passes = 600;
+  i16 offset = 3;     // in offset mode
 };
 
 class OffsetTables : public ::testing::TestWithParam<Case> {
@@ -43,7 +44,7 @@ class OffsetTables : public ::testing::TestWithParam<Case> {
     picture.x_origin = 319;
     picture.y_origin = 239;
     picture.ch = c.ch;
-    picture.offset = 3;
+    picture.offset = c.offset;
     picture.detail = c.detail;
     picture.num_arms = static_cast<i16>(c.divisors.size());
     arms.num = c.num != 0 ? c.num : as_unsigned(picture.num_arms);
@@ -119,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Periods 15 and 7: each table ends where the next begins.
         Case{"adjacent tables, several revolutions", 'n', 1, {40, 80}},
+        // One arm moves in every pass; its visit cycle ends every 10 passes.
+        Case{"one arm", 'n', 1, {3}, 0, 0, 3000},
+        Case{"one arm in offset mode", 'Y', 1, {3}, 0, 0, 3000},
+        // A cycle end at the arm count: every pass moves arm 0.
+        Case{"every pass moves arm 0", 'y', 2, {5, 7, 9}, 0, 0, 600, -27},
         // Above 6500 the plain return is never met: the guard at 65001.
         Case{"plain step counters up to the guard", 'n', 21, {2, 3}, 0, 64990},
         Case{"offset step counters up to the guard", 'y', 2, {4, 9, 40}, 0, 64995},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
@@ -122,6 +123,9 @@ constexpr u16 moves_left(std::uint32_t moves) { return static_cast<u16>(moves >>
 // moves_left(moves) != 0, in one comparison.
 constexpr bool has_plain_moves(std::uint32_t moves) { return moves > 0xFFFFu; }
 
+// A remainder set back to 0 when it reaches its divisor.
+constexpr unsigned wrap_at(unsigned next, unsigned divisor) { return next == divisor ? 0u : next; }
+
 // What only the careful moves need of an arm.
 struct LaneRules {
   double degrees_per_step;
@@ -157,6 +161,10 @@ class Stepping {
     const i16 ten_arms = mul16(10, picture.num_arms);
     cycle_end_ = as_unsigned(offset_mode_ ? add16(ten_arms, picture.offset) : ten_arms);
     set_visits(arms.num);
+    // A cycle end between the arm count and the bound is met again and
+    // again, cycle_visits_ passes after the counter starts again.
+    cycle_restarts_plainly_ = num_arms_ <= cycle_end_ && cycle_end_ <= counter_bound;
+    cycle_visits_ = static_cast<unsigned>(cycle_end_ - num_arms_);
     arm_ = arms.num % num_arms_;
     centre_x_ = picture.x_origin;
     centre_y_ = picture.y_origin;
@@ -198,9 +206,7 @@ class Stepping {
     Lane* const first = lanes_.data();
     Lane* const end = first + num_arms_;
     unsigned visits_left = visits_left_;
-    // With one arm, all of its state lives in locals for the whole run.
-    Lane only = lanes_[0];
-    Lane* lane = one_arm ? &only : first + arm_;
+    Lane* lane = first + (one_arm ? 0u : arm_);
     // The pivot of the next arm to move. Most passes move the arm after the
     // one before, whose end point was just drawn: the chain of end points
     // then runs through registers rather than through memory.
@@ -224,9 +230,13 @@ class Stepping {
       putpixel(end_x, end_y, moving.color);
     };
     // Both counters advance by one, and the step's offset is in the table.
-    const auto plain_move = [&]() __attribute__((always_inline)) {
+    const auto plain_move = [&](auto ends_cycle) __attribute__((always_inline)) {
       Lane& moving = *lane;
-      if constexpr (!one_arm) lane = lane + 1 == end ? first : lane + 1;
+      if constexpr (ends_cycle) {
+        lane = first;
+      } else if constexpr (!one_arm) {
+        lane = lane + 1 == end ? first : lane + 1;
+      }
       const std::uint32_t moves = moving.moves;
       const u16 step = step_of(moves);
       std::uint32_t next = moves - one_move;
@@ -268,6 +278,12 @@ class Stepping {
     // only a pass with a key has to look for Esc after its move.
     unsigned left = count;
     while (left != 0) {
+      if constexpr (one_arm) {
+        const Remaining remaining = plain_moves_of_one_arm({left, visits_left});
+        left = remaining.passes;
+        visits_left = remaining.visits;
+        if (stopped_ || left == 0) break;
+      }
       const unsigned run_length = std::min(left, visits_left);
       unsigned to_go = run_length;
       while (to_go != 0) {
@@ -285,9 +301,9 @@ class Stepping {
         const i16 answer = KeyEvent();
         --to_go;
         if (answer == 0) [[likely]] {
-          plain_move();
+          plain_move(std::false_type{});
         } else {
-          plain_move();
+          plain_move(std::false_type{});
           if (as_unsigned(answer) == ESC) {
             stopped_ = true;
             break;
@@ -298,7 +314,14 @@ class Stepping {
       left -= run_length - to_go;
       if (stopped_ || left == 0) break;
       const i16 answer = KeyEvent();
-      careful_move();
+      // The end of a visit cycle, met by a plain move of its arm, starts the
+      // next cycle at arm 0.
+      if (visits_left == 0 && restarts_at_cycle_end() && has_plain_moves(lane->moves)) {
+        plain_move(std::true_type{});
+        visits_left = cycle_visits_;
+      } else {
+        careful_move();
+      }
       --left;
       if (as_unsigned(answer) == ESC) {
         stopped_ = true;
@@ -306,22 +329,63 @@ class Stepping {
       }
     }
     visits_left_ = visits_left;
-    if constexpr (one_arm) {
-      lanes_[0] = only;
-      arm_ = 0;
-    } else {
-      arm_ = static_cast<u16>(lane - first);
-    }
+    arm_ = one_arm ? u16{0} : static_cast<u16>(lane - first);
     return !stopped_;
   }
 
-  // A counter set back to 0 when it reaches its divisor.
-  static unsigned wrap_at(unsigned next, unsigned divisor) { return next == divisor ? 0u : next; }
+  struct Remaining {
+    unsigned passes;
+    unsigned visits;
+  };
+
+  // The plain moves of a chain of one arm, its state in locals: the same
+  // arm moves in every pass, and through memory each pass would wait for
+  // the one before. Stops before a move that is not plain.
+  Remaining plain_moves_of_one_arm(Remaining remaining) {
+    Lane& arm = lanes_[0];
+    std::uint32_t moves = arm.moves;
+    unsigned passes = remaining.passes;
+    unsigned visits = remaining.visits;
+    if (!has_plain_moves(moves)) return remaining;
+    const u16 period = arm.period;
+    const ArmOffset* const table = arm.table;
+    const i16 color = arm.color;
+    i16 end_x = arm.end_x;
+    i16 end_y = arm.end_y;
+    while (passes != 0 && has_plain_moves(moves)) {
+      if (visits == 0) {
+        if (!restarts_at_cycle_end()) break;
+        visits = cycle_visits_ + 1u;  // this pass ends the cycle
+      }
+      const i16 answer = KeyEvent();
+      --passes;
+      --visits;
+      const u16 step = step_of(moves);
+      moves -= one_move;
+      if (step_of(moves) == period) moves -= period;
+      const ArmOffset offset = table[step];
+      end_x = add16(centre_x_, offset.dx);
+      end_y = sub16(centre_y_, offset.dy);
+      putpixel(end_x, end_y, color);
+      if (as_unsigned(answer) == ESC) [[unlikely]] {
+        stopped_ = true;
+        break;
+      }
+    }
+    arm.moves = moves;
+    arm.end_x = end_x;
+    arm.end_y = end_y;
+    return {passes, visits};
+  }
 
   // Arm 0 turns about the centre, every other arm about the end point of
   // the arm before it.
   i16 pivot_x_of(unsigned arm) const { return arm == 0 ? centre_x_ : lanes_[arm - 1u].end_x; }
   i16 pivot_y_of(unsigned arm) const { return arm == 0 ? centre_y_ : lanes_[arm - 1u].end_y; }
+
+  // Whether the visit counter's next event is a cycle end after which the
+  // counter starts again with no other rule.
+  bool restarts_at_cycle_end() const { return cycle_restarts_plainly_ && visit_target_ == cycle_end_; }
 
   u16 num() const { return static_cast<u16>(visit_target_ - visits_left_); }
   void set_visits(u16 num) {
@@ -439,6 +503,8 @@ class Stepping {
   // The visit counter is visit_target_ - visits_left_.
   u16 visit_target_;
   unsigned visits_left_;
+  bool cycle_restarts_plainly_;
+  unsigned cycle_visits_;
   u16 arm_;  // the visit counter % num_arms_
   u16 lanes_used_;
   i16 centre_x_;
