@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "control/driver.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
-#include "platform/console.h"
+#include "engine/program_state.h"
 #include "platform/graphics.h"
+#include "platform/installed_backends.h"
 #include "platform/memory_backends.h"
 
 namespace gyro {

@@ -30,7 +30,7 @@ double degrees_per_step(i16 period) { return 360.0 / period; }
 [[gnu::always_inline]] inline ArmOffset offset_of_step(i16 radius, double degrees_per_step, i16 step) {
   const double angle = degrees_per_step * add16(step, 1);
   const double theta = angle * 3.14159 / 180.0;
-  return {truncate_to_i16(radius * cos(theta)), truncate_to_i16(radius * sin(theta))};
+  return {truncate_to_i16(radius * std::cos(theta)), truncate_to_i16(radius * std::sin(theta))};
 }
 
 // An arm's offset depends on its radius, its period and the step alone, so
