@@ -116,6 +116,8 @@ struct Lane {
   i16 end_y;
 };
 
+static_assert(sizeof(Lane) == 32, "a lane is half a cache line");
+
 constexpr std::uint32_t one_move = 0xFFFF;  // one move fewer left, one step on
 
 constexpr u16 step_of(std::uint32_t moves) { return static_cast<u16>(moves); }
@@ -143,8 +145,8 @@ constexpr u16 next_event(u16 value, u16 cycle_end) {
   return counter_bound + 1u;
 }
 
-// Passes over a copy of the arms' state, written back to the arm table once
-// when they end, so that the state of the moving arm stays in registers.
+// Passes over a copy of the arms' state, laid out for them and written back
+// to the arm table once when they end.
 //
 // Nearly every pass meets no rule: no guard, no cycle end and no step met
 // for the first time. Such a plain move only advances the two counters by
@@ -261,12 +263,12 @@ class Stepping {
       set_moves_to_event(moving, add16u(moving.count_target, 1), static_cast<u16>(wrap_at(step + 1u, moving.period)));
       place_and_plot(moving, offset);
     };
-    const auto careful_move = [&]() __attribute__((always_inline)) {
+    const auto move_by_the_rules = [&]() __attribute__((always_inline)) {
       Lane& moving = *lane;
       const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
       unsigned arm = i;
       visits_left_ = visits_left;
-      const ArmOffset offset = this->careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
+      const ArmOffset offset = careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
       visits_left = visits_left_;
       if constexpr (!one_arm) lane = first + arm;
       place_and_plot(moving, offset);
@@ -320,7 +322,7 @@ class Stepping {
         plain_move(std::true_type{});
         visits_left = cycle_visits_;
       } else {
-        careful_move();
+        move_by_the_rules();
       }
       --left;
       if (as_unsigned(answer) == ESC) {
