@@ -136,12 +136,19 @@ inline void BM_TableLimit(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * passes_per_iteration);
 }
 
-// The trigonometric limit on its own in-memory backends, for the arms of the chain.
+// The limits on their own in-memory backends, for the arms of the chain.
 inline void BM_BareLimitOfTheChain(benchmark::State& state) {
   MemoryBackends memory;
   install_backends(memory.backends(polls_per_look_in_real_use));
   set_up_chain();
   BM_BareLimit(state);
+  release_backends();
+}
+inline void BM_TableLimitOfTheChain(benchmark::State& state) {
+  MemoryBackends memory;
+  install_backends(memory.backends(polls_per_look_in_real_use));
+  set_up_chain();
+  BM_TableLimit(state);
   release_backends();
 }
 

@@ -1,6 +1,7 @@
 // Passes per second of gyroglyphicon-render drawing headless, against the
-// bare limit of the drawing benchmarks, in the same run; and how long the
-// whole tool takes for ten million passes of the ten-arm line, PNG included.
+// trigonometric and table limits of the drawing benchmarks, in the same
+// run; and how long the whole tool takes for ten million passes of the
+// ten-arm line, PNG included.
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -92,6 +93,10 @@ void BM_TenMillionPassesToPng(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   bench::register_alternating("BM_Render", BM_Render, bench::BM_BareLimitOfTheChain, 7);
+  for (int r = 0; r < 3; ++r) {
+    benchmark::RegisterBenchmark(("BM_TableLimit/" + std::to_string(r)).c_str(), bench::BM_TableLimitOfTheChain)
+        ->MinTime(0.5);
+  }
   benchmark::RegisterBenchmark("BM_TenMillionPassesToPng", BM_TenMillionPassesToPng)
       ->Iterations(5)
       ->Unit(benchmark::kMillisecond);
