@@ -60,6 +60,17 @@ void BM_FirstVisits(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * first_visit_passes));
 }
 
+// The set-up alone that BM_FirstVisits repeats, counted in the same passes,
+// so that the passes' own rate can be told from it.
+void BM_SetUpOfFirstVisits(benchmark::State& state) {
+  for (auto _ : state) {
+    bench::set_up_chain(first_visit_chain.arms, first_visit_chain.detail);
+    forget_offset_tables();
+    draw_passes(0);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * first_visit_passes));
+}
+
 // Collects the median rate of every kind of benchmark on every chain and
 // prints them as one table, with the ratios of the alternating rounds.
 class GridReporter : public benchmark::ConsoleReporter {
@@ -104,6 +115,10 @@ class GridReporter : public benchmark::ConsoleReporter {
                   first_visit_chain.name().c_str(), median(first["BM_FirstVisits"]) / 1e6,
                   median_ratio(first["BM_FirstVisits"], first["BM_BareLimit"]),
                   table_bytes_[first_visit_chain.name()] / 1024.0);
+      // Rates of the same passes: the seconds a pass adds up.
+      const double passes_alone = 1.0 / (1.0 / median(first["BM_FirstVisits"]) - 1.0 / median(first["BM_SetUp"]));
+      std::printf("%s first visits without the set-up: %.1f M passes/s, %.3f of the trigonometric limit\n",
+                  first_visit_chain.name().c_str(), passes_alone / 1e6, passes_alone / median(first["BM_BareLimit"]));
     }
     std::printf("tables of the largest chain (40 arms of 65535 steps): %.2f MiB\n",
                 static_cast<double>(offset_table_capacity_bytes()) / (1024.0 * 1024.0));
@@ -150,6 +165,9 @@ int main(int argc, char** argv) {
     })->MinTime(0.2);
     benchmark::RegisterBenchmark(("BM_BareLimit" + suffix).c_str(), [](benchmark::State& state) {
       on_chain(state, first_visit_chain, bench::BM_BareLimit);
+    })->MinTime(0.2);
+    benchmark::RegisterBenchmark(("BM_SetUp" + suffix).c_str(), [](benchmark::State& state) {
+      on_chain(state, first_visit_chain, BM_SetUpOfFirstVisits);
     })->MinTime(0.2);
   }
   benchmark::Initialize(&argc, argv);

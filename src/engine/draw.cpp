@@ -254,13 +254,22 @@ class Stepping {
       if constexpr (!one_arm) lane = lane + 1 == end ? first : lane + 1;
       const u16 step = step_of(moving.moves);
       const LaneRules& rules = rules_[i];
-      const ArmOffset offset = Stepping::first_visit(rules.radius, rules.degrees_per_step, step);
-      if (step == moving.filled) {
+      const ArmOffset offset = offset_of_step(rules.radius, rules.degrees_per_step, as_signed(step));
+      moving.n = as_signed(step);
+      const u16 count_num = add16u(moving.count_target, 1);
+      if (step == moving.filled && step + 1u < moving.period && count_num != moving.count_event) [[likely]] {
+        // The table fills on: the next step is the next first visit.
         moving.table[step] = offset;
         ++moving.filled;
+        moving.count_target = count_num;
+        moving.moves = moving.careful_moves = step + 1u;
+      } else {
+        if (step == moving.filled) {
+          moving.table[step] = offset;
+          ++moving.filled;
+        }
+        set_moves_to_event(moving, count_num, static_cast<u16>(wrap_at(step + 1u, moving.period)));
       }
-      moving.n = as_signed(step);
-      set_moves_to_event(moving, add16u(moving.count_target, 1), static_cast<u16>(wrap_at(step + 1u, moving.period)));
       place_and_plot(moving, offset);
     };
     const auto move_by_the_rules = [&]() __attribute__((always_inline)) {
