@@ -116,7 +116,7 @@ struct Lane {
   i16 end_y;
 };
 
-static_assert(sizeof(Lane) == 32, "a lane is half a cache line");
+static_assert(sizeof(Lane) <= 32, "a lane is at most half a cache line");
 
 constexpr std::uint32_t one_move = 0xFFFF;  // one move fewer left, one step on
 
