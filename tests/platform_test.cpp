@@ -150,6 +150,51 @@ TEST_F(Services, TheKeyboardBufferIsBoundedAndACloseReadsAsEsc) {
   EXPECT_EQ(KeyEvent(), as_signed(ESC));
 }
 
+// What a full buffer keeps: keys pushed in order, then what each take gives.
+struct FullBufferCase {
+  const char* name;
+  std::vector<u16> pushed;
+  std::vector<u16> taken;
+};
+
+TEST(KeyboardBuffer, AFullBufferDropsNewKeysButNeverANewEsc) {
+  const std::vector<u16> sixteen_a(Keyboard::capacity, 'a');
+  auto with = [](std::vector<u16> keys, std::initializer_list<u16> more) {
+    keys.insert(keys.end(), more);
+    return keys;
+  };
+  std::vector<u16> esc_then_a = sixteen_a;
+  esc_then_a[0] = ESC;
+  std::vector<u16> esc_esc_then_a = esc_then_a;
+  esc_esc_then_a[1] = ESC;
+  const std::vector<u16> sixteen_esc(Keyboard::capacity, ESC);
+  const FullBufferCase cases[] = {
+      {"another key is dropped", with(sixteen_a, {'b'}), sixteen_a},
+      {"an Esc takes the oldest key's place", with(sixteen_a, {'b', ESC}), esc_then_a},
+      {"a second Esc the next oldest", with(sixteen_a, {ESC, ESC}), esc_esc_then_a},
+      {"nothing but Esc: the new one adds nothing", with(sixteen_esc, {ESC, 'a'}), sixteen_esc},
+  };
+  for (const FullBufferCase& c : cases) {
+    Keyboard keyboard;
+    for (const u16 key : c.pushed) keyboard.push(key);
+    std::vector<u16> taken;
+    while (keyboard.waiting()) taken.push_back(keyboard.take());
+    EXPECT_EQ(taken, c.taken) << c.name;
+  }
+}
+
+TEST(KeyboardBuffer, AnEscAfterAFullFrameOfKeysStillGetsThrough) {
+  Keyboard keyboard;
+  for (int i = 0; i < 3; ++i) keyboard.push('x');
+  keyboard.take();  // the buffer wraps: the oldest key is not at the start
+  for (int i = 0; i < 40; ++i) keyboard.push('y');
+  keyboard.push(ESC);
+  ASSERT_EQ(keyboard.size(), Keyboard::capacity);
+  EXPECT_EQ(keyboard.take(), ESC) << "in the place of the oldest key, the second 'x'";
+  EXPECT_EQ(keyboard.take(), 'x');
+  EXPECT_EQ(keyboard.take(), 'y');
+}
+
 TEST_F(Services, GetchReturnsAtOnceWithoutAKeyboard) {
   memory.terminal.is_available = false;
   EXPECT_EQ(getch(), 0);

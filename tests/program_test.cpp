@@ -75,6 +75,17 @@ Script window_closed_at_pump(unsigned pump) {
   return script;
 }
 
+// More keys in one frame than the buffer holds, the last of them Esc; the
+// window's close much later only stops a run that lost that Esc.
+Script esc_after_a_frame_of_keys() {
+  Script script = Script::piped(one_arm_run);
+  std::vector<u16> frame(20, 'a');
+  frame.push_back(ESC);
+  script.keys = {{20, frame}, {40, {ESC}}};
+  script.close_window_at_pump = 200;
+  return script;
+}
+
 class Endings : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(Endings, WriteTheSummaryLineAndCloseTheWindow) {
@@ -93,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The second Esc ends the final wait at once.
         Ending{"TwoQuickEscPresses", two_quick_esc_presses(), 21, "1 n 2 2 1 2 0\n", 1, 1},
         // While drawing: the close ends both the drawing and the final wait.
-        Ending{"ClosingTheWindow", window_closed_at_pump(30), 31, "1 n 2 2 1 2 0\n", 1, 1}),
+        Ending{"ClosingTheWindow", window_closed_at_pump(30), 31, "1 n 2 2 1 2 0\n", 1, 1},
+        // The Esc took the place of the oldest 'a': drawing ends at pass 20,
+        // the final wait takes the other keys and ends at the next Esc.
+        Ending{"EscAfterAFullFrameOfKeys", esc_after_a_frame_of_keys(), 40, "1 n 2 2 1 2 0\n", 1, 1}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(Program, TheBackgroundColourIsSetBeforeDrawing) {

@@ -12,6 +12,7 @@
 #include "control/dialogue.h"
 #include "fuzz/dialogue_input.h"
 #include "harness.h"
+#include "picture_diff.h"
 #include "platform/graphics.h"
 #include "platform/key_parser.h"
 #include "platform/signals.h"
@@ -209,16 +210,20 @@ TEST(Keys, HundredsOfKeysDuringDrawingAreNoneOfThemEsc) {
   EXPECT_EQ(o.out, "1 n 2 2 1 2 0\n");
 }
 
-TEST(Keys, AFloodBeyondTheBufferIsDroppedAndEscStillWorksAfterIt) {
-  // The buffer holds 16: of 500 keys and an Esc typed within one look, the
-  // Esc is among the dropped ones, and the drawing goes on.
+TEST(Keys, AFloodBeyondTheBufferIsDroppedButNotItsEsc) {
+  // The buffer holds 16: of 500 keys and an Esc within one look, the keys
+  // beyond the sixteenth are dropped but the Esc takes the oldest one's
+  // place and stops the drawing at once; the final wait takes the 15 keys
+  // left and ends at the next Esc.
   Script script = Script::piped("1\nn\n2\n2\n1\n1\n2\n2\n0\n");
   script.keys[5] = std::vector<u16>(500, keys::up);
   script.keys[5].push_back(ESC);
   script.keys[100] = {ESC, ESC};
   const Outcome o = run(script);
-  EXPECT_EQ(o.polls, 101u);
+  EXPECT_EQ(o.polls, 100u);
   EXPECT_EQ(o.result.status, 1);
+  const Outcome stopped_at_five = run(Script::piped("1\nn\n2\n2\n1\n1\n2\n2\n0\n").escape_after(5));
+  EXPECT_TRUE(same_picture(o.surface.pixels(), stopped_at_five.surface.pixels())) << "drawing ended at pass 5";
 }
 
 // A terminal that notes an ending signal at a given poll or typed key, as

@@ -48,7 +48,9 @@ constexpr u16 function(int n) {
 }  // namespace keys
 
 // Bounded like the old keyboard's buffer: keys typed while it is full are
-// dropped. A close request (the window closed, the process interrupted) reads
+// dropped, except Esc. Window keys arrive a frame's worth at a time, so a full
+// buffer is ordinary and must not cost the user's Esc: a new Esc takes the
+// place of the oldest key that is not one. A close request (the window closed, the process interrupted) reads
 // as an Esc that never runs out, so that drawing and the final wait end at once
 // and the summary line is still written.
 class Keyboard {
@@ -56,9 +58,12 @@ class Keyboard {
   static constexpr std::size_t capacity = 16;
 
   void push(u16 code) {
-    if (count_ == capacity) return;
-    keys_[(head_ + count_) % capacity] = code;
-    ++count_;
+    if (count_ < capacity) {
+      keys_[(head_ + count_) % capacity] = code;
+      ++count_;
+    } else if (code == ESC) {
+      replace_oldest_other_than_esc();
+    }
   }
   void request_close() { closing_ = true; }
 
@@ -77,6 +82,17 @@ class Keyboard {
   void reset() { *this = Keyboard{}; }
 
  private:
+  // Every key already Esc: the new one adds nothing.
+  void replace_oldest_other_than_esc() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      u16& key = keys_[(head_ + i) % capacity];
+      if (key != ESC) {
+        key = ESC;
+        return;
+      }
+    }
+  }
+
   std::array<u16, capacity> keys_{};
   std::size_t head_ = 0;
   std::size_t count_ = 0;
