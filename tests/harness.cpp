@@ -19,6 +19,7 @@ Outcome run(const Script& script) {
   memory->streams.input = script.typed ? std::string{} : script.answers;
   memory->streams.input_terminal = script.typed;
   memory->streams.read_size = script.read_size;
+  memory->streams.output_failure = script.output_failure;
   memory->clock.now_seconds = script.clock_seconds;
 
   Outcome outcome;

@@ -29,6 +29,8 @@ struct Script {
   unsigned close_window_at_pump = 0;
   std::int64_t clock_seconds = 0;
   std::size_t read_size = 4096;
+  // Every write to standard output fails so, when set.
+  std::optional<WriteFailure> output_failure;
 
   static Script piped(std::string answers) {
     Script script;

@@ -110,6 +110,23 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"EscAfterAFullFrameOfKeys", esc_after_a_frame_of_keys(), 40, "1 n 2 2 1 2 0\n", 1, 1}),
     [](const auto& info) { return std::string{info.param.name}; });
 
+TEST(Program, ASummaryLineThatCannotBeWrittenIsToldAndEndsWithStatusTwo) {
+  Script full = Script::piped(one_arm_run).escape_after(5);
+  full.output_failure = WriteFailure{"No space left on device"};
+  const Outcome o = run(full);
+  EXPECT_EQ(o.result.status, summary_lost_status);
+  EXPECT_EQ(o.result.signal, 0);
+  EXPECT_EQ(o.err, "gyroglyphicon: could not write the summary line: No space left on device\n");
+  EXPECT_EQ(o.terminal_restores, 1u);
+
+  Script reader_gone = Script::piped(one_arm_run).escape_after(5);
+  reader_gone.output_failure = WriteFailure{"Broken pipe", 13};
+  const Outcome gone = run(reader_gone);
+  EXPECT_EQ(gone.result.signal, 13) << "ends by the signal the streams named, once restored";
+  EXPECT_EQ(gone.err, "gyroglyphicon: could not write the summary line: Broken pipe\n");
+  EXPECT_EQ(gone.terminal_restores, 1u);
+}
+
 TEST(Program, TheBackgroundColourIsSetBeforeDrawing) {
   const Outcome o = run(Script::piped("1\nn\n2\n2\n1\n1\n2\n2\n9\n").escape_after(5));
   EXPECT_EQ(o.surface.background(), 9);

@@ -125,7 +125,10 @@ class LongLineStreams final : public StandardStreams {
     return n;
   }
   bool input_is_terminal() const override { return false; }
-  void write_output(std::string_view text) override { output += text; }
+  std::optional<WriteFailure> write_output(std::string_view text) override {
+    output += text;
+    return std::nullopt;
+  }
   bool output_is_terminal() const override { return false; }
   void write_error(std::string_view) override {}
   bool error_is_terminal() const override { return false; }

@@ -1,5 +1,9 @@
 #include "control/driver.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "control/dialogue.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
@@ -24,16 +28,21 @@ struct RunState {
 };
 RunState run_state;
 
-void write_summary_line() {
+std::string summary_line() {
+  std::string line = std::to_string(picture.detail) + ' ' + picture.ch + ' ';
+  if (is_offset_mode(picture.ch)) line += std::to_string(picture.offset) + ' ';
+  for (const i16 value : {picture.xnum, picture.ynum, picture.num_arms}) line += std::to_string(value) + ' ';
+  for (i16 k = 0; k < picture.num_arms; ++k) line += std::to_string(arms.rad_num[k]) + ' ';
+  return line + std::to_string(picture.bkcolor) + '\n';
+}
+
+// In one write, so that a failure cannot leave a plausible part of it
+// behind as if it were whole. The failure, if any, has been told.
+std::optional<WriteFailure> write_summary_line() {
   run_state.summary_written = true;
-  if (is_offset_mode(picture.ch)) {
-    printf("%d %c %d %d %d %d ", picture.detail, picture.ch, picture.offset, picture.xnum, picture.ynum,
-           picture.num_arms);
-  } else {
-    printf("%d %c %d %d %d ", picture.detail, picture.ch, picture.xnum, picture.ynum, picture.num_arms);
-  }
-  for (i16 k = 0; k < picture.num_arms; ++k) printf("%d ", arms.rad_num[k]);
-  printf("%d\n", picture.bkcolor);
+  const std::optional<WriteFailure> failure = write_output(summary_line());
+  if (failure) write_error_line((summary_lost_prefix + failure->reason).c_str());
+  return failure;
 }
 
 [[noreturn]] void report_graphics_failure(i16 errorcode) {
@@ -72,7 +81,9 @@ int program_main() {
   } while (as_unsigned(answer) != ESC);
   closegraph();
   clrscr();
-  write_summary_line();
+  if (const std::optional<WriteFailure> failure = write_summary_line()) {
+    throw ProgramExit{summary_lost_status, failure->ending_signal};
+  }
   return 1;
 }
 
@@ -101,9 +112,11 @@ void finish_forced_exit() {
   // The display's calls are not safe any more: only the terminal and the
   // standard streams are used.
   write_error_line(display_lost_message);
-  if (run_state.drawing && !run_state.summary_written) write_summary_line();
+  const bool summary_lost = run_state.drawing && !run_state.summary_written && write_summary_line();
   installed_backends().streams->flush();
   installed_backends().terminal->restore();
+  // Ending already; only the status can still tell a script the line is lost.
+  if (summary_lost) std::_Exit(summary_lost_status);
 }
 
 }  // namespace gyro

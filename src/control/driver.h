@@ -7,6 +7,11 @@
 
 namespace gyro {
 
+// The summary line could not be written whole (a full disk, a closed output,
+// a pipe whose reader went away): said on standard error, then this status.
+inline constexpr int summary_lost_status = 2;
+inline constexpr const char* summary_lost_prefix = "gyroglyphicon: could not write the summary line: ";
+
 // Seeds the generator with the low 16 bits of the clock's seconds.
 void randomize();
 // Opens the graphics surface, or writes the failure report and ends the

@@ -68,6 +68,17 @@ class Terminal {
   virtual void restore() = 0;
 };
 
+// Why standard output did not take what was written.
+struct WriteFailure {
+  // A few words for the user, as the system says them ("No space left on
+  // device").
+  std::string reason;
+  // The signal the process is to end by instead of an exit status, 0 for
+  // none: a pipe whose reader went away, when the caller left that signal
+  // to end the process.
+  int ending_signal = 0;
+};
+
 // Standard input, output and error.
 class StandardStreams {
  public:
@@ -77,7 +88,9 @@ class StandardStreams {
   virtual std::size_t read_input(char* buffer, std::size_t size) = 0;
   // Whether standard input is the terminal, so that answers are typed there.
   virtual bool input_is_terminal() const = 0;
-  virtual void write_output(std::string_view text) = 0;
+  // Writes text whole, in one write where the system allows; nothing when
+  // all of it was written, else why not.
+  [[nodiscard]] virtual std::optional<WriteFailure> write_output(std::string_view text) = 0;
   virtual bool output_is_terminal() const = 0;
   virtual void write_error(std::string_view text) = 0;
   virtual bool error_is_terminal() const = 0;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <string>
 
 #include "platform/key_parser.h"
 #include "platform/key_wait.h"
@@ -73,6 +74,7 @@ std::int64_t now_ms() {
 }
 
 bool terminal_type_known(int fd);
+std::string leave_view_sequence();
 
 class CursesTerminal final : public Terminal {
  public:
@@ -200,6 +202,7 @@ bool CursesTerminal::start_curses() {
   scrollok(stdscr, FALSE);
   curs_set(1);
   set_colors();
+  set_leave_view_sequence(leave_view_sequence().c_str());
   return true;
 }
 
@@ -427,6 +430,27 @@ std::unique_ptr<Terminal> make_curses_terminal() { return std::make_unique<Curse
 
 namespace gyro {
 namespace {
+
+// What endwin sends to leave the view: attributes off, the cursor as
+// normal, the shell's screen back.
+// Through tputs, which turns the descriptions' padding marks ("$<2>") into
+// what the terminal needs.
+std::string* collected_sequence = nullptr;
+int collect_character(int c) {
+  collected_sequence->push_back(static_cast<char>(c));
+  return c;
+}
+
+std::string leave_view_sequence() {
+  std::string sequence;
+  collected_sequence = &sequence;
+  for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
+    const char* capability = tigetstr(name);
+    if (capability != nullptr && capability != reinterpret_cast<char*>(-1)) tputs(capability, 1, collect_character);
+  }
+  collected_sequence = nullptr;
+  return sequence;
+}
 
 // Whether TERM names a terminal the database describes. Asked before newterm,
 // which would fail as well but keep some of its memory.

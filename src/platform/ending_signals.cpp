@@ -1,16 +1,51 @@
 // The dispositions of the signals that end the program: noted by a handler
 // (signals.h) instead of killing the process at once, and raised again by
-// their default action once the terminal is restored.
+// their default action once the terminal is restored. The others that would
+// end it (a crash, an alarm, a user signal) restore the terminal in their
+// handler and die at once by the same signal.
 #include <unistd.h>
 
 #include "platform/real_backends.h"
 #include "platform/signal_actions.h"
 #include "platform/signals.h"
+#include "platform/terminal_signals.h"
 
 namespace gyro {
 namespace {
 
 void on_ending_signal(int signal_number) { note_signal(signal_number); }
+
+// Signals whose default ends the process at once, with no chance to note
+// them for later: after a crash the program cannot go on.
+constexpr int dying_signals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGTRAP, SIGXFSZ,
+                                 SIGXCPU, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+
+void on_dying_signal(int signal_number, siginfo_t* info, void*) {
+  // A file grown past the size limit (ulimit -f) is the kernel's SIGXFSZ to
+  // the writer itself: the write then fails with EFBIG and is reported as
+  // any failed write is. One sent by kill comes from another process.
+  if (signal_number == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  restore_terminal_from_handler();
+  raise_by_default_action(signal_number);
+  // Still here for a fault held off while raised: returning meets it again,
+  // now with the default action.
+}
+
+void install_dying_signal_handlers() {
+  for (const int s : dying_signals) {
+    if (current_signal_action(s).sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_sigaction = on_dying_signal;
+    action.sa_flags = SA_SIGINFO;
+    // The ending signals wait: their handler only notes, and the process
+    // is going anyway.
+    action.sa_mask = signal_set({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH});
+    // Refused, the signal keeps its default: the ending it was anyway.
+    sigaction(s, &action, nullptr);
+  }
+}
+
+bool pipe_signal_left_default = false;
 
 }  // namespace
 
@@ -29,8 +64,12 @@ void install_signal_handlers() {
   }
   // A closed standard output is then a failed write, not a sudden death
   // with the terminal left in the program's modes. SIG_IGN is never refused.
+  pipe_signal_left_default = current_signal_action(SIGPIPE).sa_handler == SIG_DFL;
   set_signal_action(SIGPIPE, SIG_IGN);
+  install_dying_signal_handlers();
 }
+
+bool broken_pipe_ends_by_signal() { return pipe_signal_left_default; }
 
 void raise_by_default_action(int signal_number) {
   // Refused only for a signal that cannot be caught, whose default stands.

@@ -91,6 +91,8 @@ class MemoryStreams final : public StandardStreams {
   std::size_t read_size = 4096;
   bool input_terminal = false;
   std::string output;
+  // When set, every write to standard output fails so.
+  std::optional<WriteFailure> output_failure;
   std::string error;
 
   std::size_t read_input(char* buffer, std::size_t size) override {
@@ -100,7 +102,11 @@ class MemoryStreams final : public StandardStreams {
     return n;
   }
   bool input_is_terminal() const override { return input_terminal; }
-  void write_output(std::string_view text) override { output += text; }
+  std::optional<WriteFailure> write_output(std::string_view text) override {
+    if (output_failure) return output_failure;
+    output += text;
+    return std::nullopt;
+  }
   bool output_is_terminal() const override { return false; }
   void write_error(std::string_view text) override { error += text; }
   bool error_is_terminal() const override { return false; }

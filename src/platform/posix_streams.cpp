@@ -1,14 +1,22 @@
 // The process's own standard streams.
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/real_backends.h"
 #include "platform/signals.h"
 
 namespace gyro {
 namespace {
+
+WriteFailure write_failure(int error) {
+  WriteFailure failure{std::strerror(error)};
+  if (error == EPIPE && broken_pipe_ends_by_signal()) failure.ending_signal = SIGPIPE;
+  return failure;
+}
 
 class PosixStreams final : public StandardStreams {
  public:
@@ -30,11 +38,22 @@ class PosixStreams final : public StandardStreams {
   }
   bool input_is_terminal() const override { return input_terminal_; }
 
-  // Through stdio, flushed at once, so that whatever else writes to stdout
-  // keeps its order with ours.
-  void write_output(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+  // Straight to the descriptor, in one write unless the system takes less;
+  // what a library left in stdio's buffer goes first, to keep the order.
+  std::optional<WriteFailure> write_output(std::string_view text) override {
+    if (std::fflush(stdout) != 0) return write_failure(errno);
+    while (!text.empty()) {
+      const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+      if (written > 0) {
+        text.remove_prefix(static_cast<std::size_t>(written));
+        continue;
+      }
+      // A signal that ends the program must not wait behind a pipe nobody
+      // reads; any other just restarts the write.
+      if (written < 0 && errno == EINTR && pending_signal() == 0) continue;
+      return write_failure(written < 0 ? errno : EIO);
+    }
+    return std::nullopt;
   }
   bool output_is_terminal() const override { return output_terminal_; }
 

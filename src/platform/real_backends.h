@@ -18,6 +18,10 @@ std::unique_ptr<Clock> make_system_clock();
 // the process at once, so the terminal can be restored and the summary line
 // written first. Reads that wait are interrupted by them.
 void install_signal_handlers();
+// True when the caller left SIGPIPE to end the process: a pipe whose reader
+// went away then ends the program by it, once the terminal is restored, as
+// it would any other program in a pipeline. While running it is ignored.
+bool broken_pipe_ends_by_signal();
 // Raises the signal with its default action, unblocked for this thread.
 // Async-signal-safe.
 void raise_by_default_action(int signal_number);

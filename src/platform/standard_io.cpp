@@ -168,10 +168,13 @@ int printf(const char* format, ...) {
   va_start(arguments, format);
   const int length = std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
+  return write_output(text) ? -1 : length;
+}
+
+std::optional<WriteFailure> write_output(std::string_view text) {
   const Backends& backends = installed_backends();
   if (backends.streams->output_is_terminal()) backends.terminal->leave_view();
-  backends.streams->write_output(text);
-  return length;
+  return backends.streams->write_output(text);
 }
 
 void write_error_line(const char* text) {

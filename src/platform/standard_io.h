@@ -2,6 +2,11 @@
 // The standard stream services, under the names the program calls them by.
 // Inside namespace gyro, scanf and printf stand in for the C library's on
 // purpose.
+#include <optional>
+#include <string_view>
+
+#include "platform/backends.h"
+
 namespace gyro {
 
 // Standard input: scanf reads "%d" into an i16 (its low 16 bits) or "%c"
@@ -14,7 +19,10 @@ int get_input();
 bool input_at_line_start();
 
 // Standard output and error.
+// printf gives a negative count, as C's does, when the text was not written.
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes text whole; nothing when it was, else why not.
+[[nodiscard]] std::optional<WriteFailure> write_output(std::string_view text);
 void write_error_line(const char* text);
 
 }  // namespace gyro

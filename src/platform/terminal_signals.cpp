@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/real_backends.h"
 #include "platform/signal_actions.h"
@@ -94,6 +95,26 @@ void give_back_terminal_signals() {
   if (state.stop_handler_installed) sigaction(SIGTSTP, &state.previous_stop, nullptr);
   sigaction(SIGWINCH, &state.previous_resize, nullptr);
   state = TerminalSignalState{};
+}
+
+void set_leave_view_sequence(const char* sequence) {
+  TerminalSignalState& state = terminal_signals;
+  state.leave_view_length = 0;
+  const std::size_t length = std::strlen(sequence);
+  if (length >= sizeof state.leave_view_sequence) return;
+  std::memcpy(state.leave_view_sequence, sequence, length);
+  state.leave_view_length = static_cast<std::sig_atomic_t>(length);
+}
+
+void restore_terminal_from_handler() {
+  const TerminalSignalState& state = terminal_signals;
+  if (state.fd < 0) return;
+  if (state.view_on_screen && state.leave_view_length > 0) {
+    // The process dies next: a short write has no one to retry it.
+    [[maybe_unused]] const ssize_t written =
+        write(state.fd, state.leave_view_sequence, static_cast<std::size_t>(state.leave_view_length));
+  }
+  tcsetattr(state.fd, TCSANOW, &state.original);
 }
 
 StopHeld::StopHeld() : previous_(block_on_this_thread({SIGTSTP})) {}

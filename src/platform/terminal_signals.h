@@ -26,6 +26,11 @@ struct TerminalSignalState {
   volatile std::sig_atomic_t resized = 0;
   struct sigaction previous_stop {};
   struct sigaction previous_resize {};
+  // What leaves the text view for the shell's screen (attributes, cursor,
+  // alternate screen), built while ncurses is started, for a handler that
+  // cannot call ncurses.
+  char leave_view_sequence[256] = {};
+  volatile std::sig_atomic_t leave_view_length = 0;
 };
 extern TerminalSignalState terminal_signals;
 
@@ -35,6 +40,13 @@ extern TerminalSignalState terminal_signals;
 void take_terminal_signals(int fd, const termios& original);
 // The handlers found before, and the state cleared; Ctrl-Z held off.
 void give_back_terminal_signals();
+
+// The sequence that leaves the view, as the terminal's description has it;
+// cut to nothing when it would not fit. Ctrl-Z held off.
+void set_leave_view_sequence(const char* sequence);
+// For a handler of a signal that kills the process: the view left and the
+// modes as found, with the state as it stands. Async-signal-safe.
+void restore_terminal_from_handler();
 
 // Holds Ctrl-Z off on this thread while the terminal's state changes, so that
 // the stop handler never meets ncurses or our modes half changed.

@@ -111,11 +111,12 @@ class WebStreams final : public StandardStreams {
   // Answers are always typed in the page.
   std::size_t read_input(char*, std::size_t) override { return 0; }
   bool input_is_terminal() const override { return true; }
-  void write_output(std::string_view text) override {
+  std::optional<WriteFailure> write_output(std::string_view text) override {
     const std::string whole{text};
     text_screen().write(whole);
     terminal_.show(text_screen());
     page_write_output(whole.c_str());
+    return std::nullopt;
   }
   bool output_is_terminal() const override { return true; }
   void write_error(std::string_view text) override { page_write_error(std::string{text}.c_str()); }

@@ -1,12 +1,15 @@
 # Every way the program can end, run in a real terminal: the terminal modes
 # (stty -g) are the same before and after, the cursor is visible and the
 # shell's screen is back; drawing that an ending cut short still leaves its
-# summary line.
+# summary line, except after a signal that kills the process at once (a
+# crash, an alarm, a user signal), which only restores the terminal.
 source "$(dirname "$0")/lib.bash"
 
 start_xvfb
 printf '3\nn\n\n' >"$WORK/partial"
 summary='^3 n 2 2 3 [0-9]+ [0-9]+ [0-9]+ 0$'
+dying_signals=" ABRT SEGV BUS FPE ILL TRAP XFSZ USR1 USR2 ALRM "
+is_dying_signal() { [[ "$dying_signals" == *" $1 "* ]]; }
 
 # $1: where the ending comes (dialogue, drawing, still: the picture held
 # after the first Esc, report: the failure report's wait); $2: what ends it;
@@ -17,6 +20,8 @@ run_case() {
     input-ends) redirect="<$WORK/partial" ;;
   esac
   [ "$phase" = report ] && environment="env -u DISPLAY -u WAYLAND_DISPLAY"
+  # No core files from the crashes sent on purpose.
+  is_dying_signal "$ending" && environment="ulimit -c 0; $environment"
   start_program_watched "$redirect" "$environment"
   [ "$ending" = input-ends ] || wait_for_prompt "Detail (>1)"
   case $phase in
@@ -36,10 +41,11 @@ run_case() {
     ctrl-c) press C-c ;;
     ctrl-backslash) press 'C-\' ;;
     TERM | HUP) signal_program "$ending" ;;
+    *) is_dying_signal "$ending" && signal_program "$ending" ;;
   esac
   wait_for_end
   [ "$(status)" = "$expected" ] || fail "$phase, $ending: exit status $(status), not $expected"
-  if [ "$phase" = drawing ] || [ "$phase" = still ]; then
+  if { [ "$phase" = drawing ] || [ "$phase" = still ]; } && ! is_dying_signal "$ending"; then
     pane | grep -qE "$summary" || fail "$phase, $ending: no summary line"
   else
     pane | grep -qE "$summary" && fail "$phase, $ending: a summary line without a picture"
@@ -63,6 +69,12 @@ run_case dialogue TERM 143
 run_case drawing TERM 143
 run_case dialogue HUP 129
 run_case drawing HUP 129
+for name in $dying_signals; do
+  run_case dialogue "$name" $((128 + $(kill -l "$name")))
+done
+run_case drawing SEGV 139
+run_case drawing ABRT 134
+run_case still USR1 138
 # A real hang-up, the terminal itself gone while drawing: nothing is left to
 # restore, but the program must not linger.
 start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
