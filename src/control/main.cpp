@@ -6,6 +6,7 @@
 #include "platform/real_backends.h"
 
 int main(int, char**) {
+  gyro::fill_closed_standard_descriptors();
   gyro::install_signal_handlers();
   // Run by Xlib's exit(1) too, before the terminal could be given back.
   std::atexit([] { gyro::finish_forced_exit(); });

@@ -1,4 +1,5 @@
 // The process's own standard streams.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -75,6 +76,20 @@ class PosixStreams final : public StandardStreams {
 };
 
 }  // namespace
+
+void fill_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Read-only, for output too: a write there fails and is told, rather
+    // than vanishing as if it had been read.
+    const int null = open("/dev/null", O_RDONLY);
+    if (null < 0) continue;
+    if (null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 std::unique_ptr<StandardStreams> make_posix_streams() { return std::make_unique<PosixStreams>(); }
 

@@ -12,6 +12,10 @@ std::unique_ptr<Display> make_sdl_display();
 // The controlling terminal; unavailable when the process has none.
 std::unique_ptr<Terminal> make_curses_terminal();
 std::unique_ptr<StandardStreams> make_posix_streams();
+// Standard input, output or error closed at start gets /dev/null, opened for
+// reading, so that no other file (the X connection) takes its number: input
+// then ends at once and a write there fails. First thing in main.
+void fill_closed_standard_descriptors();
 std::unique_ptr<Clock> make_system_clock();
 
 // Interrupt, terminate and hang-up are noted (signals.h) instead of killing
