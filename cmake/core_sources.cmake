@@ -4,6 +4,7 @@
 # Included by the main project and by the fuzzer's (tests/fuzz).
 get_filename_component(GYRO_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 set(GYRO_CORE_SOURCES
+  src/control/command_line.cpp
   src/control/dialogue.cpp
   src/control/driver.cpp
   src/engine/arm_table.cpp
