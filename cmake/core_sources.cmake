@@ -14,6 +14,7 @@ set(GYRO_CORE_SOURCES
   src/platform/installed_backends.cpp
   src/platform/key_parser.cpp
   src/platform/key_wait.cpp
+  src/platform/plain_text_view.cpp
   src/platform/reduce.cpp
   src/platform/keys.cpp
   src/platform/run_time.cpp

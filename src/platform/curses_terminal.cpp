@@ -15,16 +15,20 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "platform/key_parser.h"
 #include "platform/key_wait.h"
 #include "platform/keyboard.h"
+#include "platform/plain_text_view.h"
 #include "platform/real_backends.h"
 #include "platform/signals.h"
 #include "platform/terminal_signals.h"
 #include "platform/text_screen.h"
+#include "platform/viewport.h"
 
 // Last, and as functions only: its macros (clear, erase, timeout...) would
 // collide with ordinary names.
@@ -73,8 +77,28 @@ std::int64_t now_ms() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool terminal_type_known(int fd);
+// How to draw on the terminal: the type to describe it by (empty: TERM's
+// own), or plain text when no description known here can move its cursor;
+// and what the user should hear of it (TERM unset or unknown), if anything.
+struct TerminalChoice {
+  std::string type;
+  bool plain = false;
+  std::string note;
+};
+TerminalChoice choose_terminal_type(int fd);
 std::string leave_view_sequence();
+
+// All of text to the terminal; given up on an error, as a drawing would be.
+void write_to_terminal(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
 
 class CursesTerminal final : public Terminal {
  public:
@@ -92,6 +116,8 @@ class CursesTerminal final : public Terminal {
 
  private:
   bool start_curses();
+  void show_plain(const TextScreen& screen);
+  void end_plain_line();
   void set_colors();
   chtype attributes(std::uint8_t color) const;
   void paint();
@@ -109,6 +135,10 @@ class CursesTerminal final : public Terminal {
   FILE* file_ = nullptr;
   SCREEN* curses_ = nullptr;
   bool curses_failed_ = false;
+  // No cursor addressing: the screen is written as plain text.
+  bool plain_ = false;
+  PlainTextView plain_view_;
+  std::uint64_t plain_version_ = ~std::uint64_t{0};
   bool colors_ = false;
   bool sixteen_colors_ = false;
   // The screen last shown, for redraws after a stop or a resize.
@@ -168,7 +198,17 @@ void CursesTerminal::use_key_mode() {
 // never touch the screen.
 bool CursesTerminal::start_curses() {
   if (curses_) return true;
-  if (curses_failed_) return false;
+  if (curses_failed_ || plain_) return false;
+  const TerminalChoice choice = choose_terminal_type(fd_);
+  // Before the view takes the screen, so that it stays on the shell's.
+  if (!choice.note.empty()) {
+    std::fputs((choice.note + "\n").c_str(), stderr);
+    std::fflush(stderr);
+  }
+  if (choice.plain) {
+    plain_ = true;
+    return false;
+  }
   // ncurses keeps the modes it finds as the ones endwin goes back to: ours,
   // so that keys typed while the view is left are not echoed.
   use_key_mode();
@@ -179,9 +219,10 @@ bool CursesTerminal::start_curses() {
     curses_failed_ = true;
     return false;
   }
-  if (terminal_type_known(copy)) curses_ = newterm(nullptr, file_, file_);
+  curses_ = newterm(choice.type.empty() ? nullptr : choice.type.c_str(), file_, file_);
   if (!curses_) {
-    // An unknown TERM: the screen cannot be drawn, but keys still work.
+    // Out of memory, most likely: the screen cannot be drawn, but keys
+    // still work.
     std::fclose(file_);
     file_ = nullptr;
     curses_failed_ = true;
@@ -227,12 +268,11 @@ chtype CursesTerminal::attributes(std::uint8_t color) const {
 }
 
 void CursesTerminal::paint() {
-  const int rows = std::min(TextScreen::rows, getmaxy(stdscr));
-  const int columns = std::min(TextScreen::columns, getmaxx(stdscr));
+  const Viewport view = viewport_for(getmaxy(stdscr), getmaxx(stdscr), shown_.cursor_row(), shown_.cursor_column());
   werase(stdscr);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const Cell& cell = shown_.at(r, c);
+  for (int r = 0; r < view.rows; ++r) {
+    for (int c = 0; c < view.columns; ++c) {
+      const Cell& cell = shown_.at(view.top + r, view.left + c);
       const auto byte = static_cast<unsigned char>(cell.ch);
       // One cell each: a control character or a stray byte of a multi-byte
       // character would otherwise take several, or none.
@@ -242,8 +282,8 @@ void CursesTerminal::paint() {
       mvwaddch(stdscr, r, c, ch | attributes(cell.color));
     }
   }
-  if (rows > 0 && columns > 0) {
-    wmove(stdscr, std::min(shown_.cursor_row(), rows - 1), std::min(shown_.cursor_column(), columns - 1));
+  if (view.rows > 0 && view.columns > 0) {
+    wmove(stdscr, shown_.cursor_row() - view.top, shown_.cursor_column() - view.left);
   }
   wnoutrefresh(stdscr);
   doupdate();
@@ -276,6 +316,10 @@ void CursesTerminal::catch_up() {
 
 void CursesTerminal::show(const TextScreen& screen) {
   if (fd_ < 0 || gone_) return;
+  if (plain_) {
+    show_plain(screen);
+    return;
+  }
   // Nothing new and nothing to catch up on, the common case when a rejected
   // answer's prompt is written again over itself (once per character of a
   // rejected line of piped input, which may be megabytes long): no need to
@@ -287,7 +331,10 @@ void CursesTerminal::show(const TextScreen& screen) {
   }
   StopHeld held;
   catch_up();
-  if (!start_curses()) return;
+  if (!start_curses()) {
+    if (plain_) show_plain(screen);
+    return;
+  }
   const bool entering = !terminal_signals.view_on_screen;
   if (!entering && shown_any_ && screen.version() == shown_version_) return;
   shown_ = screen;
@@ -299,8 +346,24 @@ void CursesTerminal::show(const TextScreen& screen) {
   paint();
 }
 
+void CursesTerminal::show_plain(const TextScreen& screen) {
+  if (screen.version() == plain_version_) return;
+  plain_version_ = screen.version();
+  use_key_mode();
+  write_to_terminal(fd_, plain_view_.update(screen));
+}
+
+// What comes next (standard output, the shell) starts a line of its own;
+// a later show writes the cursor's row again.
+void CursesTerminal::end_plain_line() {
+  if (!plain_) return;
+  write_to_terminal(fd_, plain_view_.end_line());
+  plain_version_ = ~std::uint64_t{0};
+}
+
 void CursesTerminal::leave_view() {
   if (fd_ < 0) return;
+  end_plain_line();
   StopHeld held;
   // A view ended by a stop is not to come back now; the stop handler left
   // ncurses' modes set, as it found them.
@@ -407,6 +470,7 @@ void CursesTerminal::poll_keys(Keyboard& keyboard) {
 
 void CursesTerminal::restore() {
   if (fd_ < 0) return;
+  end_plain_line();
   StopHeld held;
   terminal_signals.stopped_in_view = 0;
   if (terminal_signals.view_on_screen) {
@@ -452,13 +516,37 @@ std::string leave_view_sequence() {
   return sequence;
 }
 
-// Whether TERM names a terminal the database describes. Asked before newterm,
-// which would fail as well but keep some of its memory.
-bool terminal_type_known(int fd) {
+// Whether the database describes the type (nullptr: TERM's) and, if so,
+// whether its cursor can be moved. Asked before newterm, which would fail on
+// an unknown type but keep some of its memory.
+std::optional<bool> described_with_cursor_addressing(const char* type, int fd) {
   int found = 0;
-  if (setupterm(nullptr, fd, &found) != OK) return false;
+  if (setupterm(type, fd, &found) != OK) return std::nullopt;
+  const char* move = tigetstr("cup");
+  const bool addressing = move != nullptr && move != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
-  return true;
+  return addressing;
+}
+
+// Most terminals today take xterm's sequences; the others after it are
+// older and plainer, for a database that lacks it.
+constexpr const char* fallback_types[] = {"xterm-256color", "vt100", "ansi"};
+
+TerminalChoice choose_terminal_type(int fd) {
+  const char* term = std::getenv("TERM");
+  const bool term_set = term != nullptr && *term != '\0';
+  if (term_set) {
+    if (const std::optional<bool> addressing = described_with_cursor_addressing(nullptr, fd)) {
+      return {"", !*addressing, ""};
+    }
+  }
+  const std::string problem =
+      term_set ? "the terminal type \"" + std::string{term} + "\" is unknown here" : std::string{"TERM is not set"};
+  for (const char* type : fallback_types) {
+    const std::optional<bool> addressing = described_with_cursor_addressing(type, fd);
+    if (addressing && *addressing) return {type, false, "gyroglyphicon: " + problem + "; drawing as for " + type};
+  }
+  return {"", true, "gyroglyphicon: " + problem + "; writing the text screen as plain text"};
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ void TextScreen::clear() {
   cells_.fill(Cell{});
   row_ = 0;
   column_ = 0;
+  scrolled_rows_ = 0;
+  ++clears_;
   ++version_;
 }
 
@@ -71,6 +73,7 @@ void TextScreen::line_feed() {
 void TextScreen::scroll_up() {
   std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
   std::fill(cells_.end() - columns, cells_.end(), Cell{});
+  ++scrolled_rows_;
   ++version_;
 }
 

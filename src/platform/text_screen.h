@@ -42,6 +42,11 @@ class TextScreen {
   // Counts every change of cells or cursor, so a terminal redraws only when
   // something changed.
   std::uint64_t version() const { return version_; }
+  // How many rows have scrolled off the top since the last clear, and how
+  // many clears there were: with them a row's text can be followed as a
+  // line of a transcript (plain_text_view.h).
+  std::uint64_t scrolled_rows() const { return scrolled_rows_; }
+  std::uint64_t clears() const { return clears_; }
 
  private:
   void store(char c);
@@ -53,6 +58,8 @@ class TextScreen {
   int column_ = 0;
   std::uint8_t color_ = 7;
   std::uint64_t version_ = 0;
+  std::uint64_t scrolled_rows_ = 0;
+  std::uint64_t clears_ = 0;
 };
 
 }  // namespace gyro

@@ -8,6 +8,9 @@ WORK=$(mktemp -d)
 TMUX_SOCKET="gyro-e2e-$$"
 XVFB_PID=""
 export DISPLAY_NUMBER=""
+# The size of the program's terminal; a test may set others before starting it.
+PANE_COLUMNS=100
+PANE_ROWS=30
 
 cleanup() {
   tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
@@ -65,7 +68,7 @@ tput cnorm >/dev/null 2>&1 || true
 mv "$WORK/status.tmp" "$WORK/status"
 sleep 600
 RUN
-  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 100 -y 30 "bash $WORK/run.sh"
+  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x "$PANE_COLUMNS" -y "$PANE_ROWS" "bash $WORK/run.sh"
   tmux -L "$TMUX_SOCKET" set-option -g escape-time 0 >/dev/null
 }
 
@@ -154,7 +157,7 @@ fresh_tmux_server() {
 start_program_watched() {
   write_watched_script "$@"
   fresh_tmux_server
-  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 100 -y 30 "bash $WORK/run.sh"
+  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x "$PANE_COLUMNS" -y "$PANE_ROWS" "bash $WORK/run.sh"
   tmux -L "$TMUX_SOCKET" set-option -g escape-time 0 >/dev/null
   wait_for 10 test -s "$WORK/pid" || fail "the program did not start"
 }
@@ -163,7 +166,7 @@ start_program_watched() {
 start_in_shell() {
   write_watched_script "$@"
   fresh_tmux_server
-  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 100 -y 30 \
+  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x "$PANE_COLUMNS" -y "$PANE_ROWS" \
     "env PS1='shell\$ ' bash --norc --noprofile -i"
   tmux -L "$TMUX_SOCKET" set-option -g escape-time 0 >/dev/null
   wait_for 10 pane_shows 'shell$' || fail "no shell prompt"
