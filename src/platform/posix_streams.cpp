@@ -1,5 +1,6 @@
 // The process's own standard streams.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -43,19 +44,16 @@ class PosixStreams final : public StandardStreams {
   // what a library left in stdio's buffer goes first, to keep the order.
   std::optional<WriteFailure> write_output(std::string_view text) override {
     if (std::fflush(stdout) != 0) return write_failure(errno);
-    while (!text.empty()) {
-      const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-      if (written > 0) {
-        text.remove_prefix(static_cast<std::size_t>(written));
-        continue;
-      }
-      // A signal that ends the program must not wait behind a pipe nobody
-      // reads; any other just restarts the write.
-      if (written < 0 && errno == EINTR && pending_signal() == 0) continue;
-      return write_failure(written < 0 ? errno : EIO);
+    const std::optional<off_t> end_before = regular_file_end();
+    const std::optional<WriteFailure> failure = write_whole(text);
+    // A nearly full disk takes part of the text before it fails: in a file,
+    // that part would pass for a whole line, so the file is cut back.
+    if (failure && end_before) {
+      [[maybe_unused]] const int cut = ftruncate(STDOUT_FILENO, *end_before);
     }
-    return std::nullopt;
+    return failure;
   }
+
   bool output_is_terminal() const override { return output_terminal_; }
 
   void write_error(std::string_view text) override {
@@ -70,6 +68,33 @@ class PosixStreams final : public StandardStreams {
   }
 
  private:
+  // Where standard output's next write goes when it is a regular file (its
+  // end, for one opened to append).
+  static std::optional<off_t> regular_file_end() {
+    struct stat file {};
+    if (fstat(STDOUT_FILENO, &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags != -1 && (flags & O_APPEND) != 0) return file.st_size;
+    const off_t position = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    if (position < 0) return std::nullopt;
+    return position;
+  }
+
+  static std::optional<WriteFailure> write_whole(std::string_view text) {
+    while (!text.empty()) {
+      const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+      if (written > 0) {
+        text.remove_prefix(static_cast<std::size_t>(written));
+        continue;
+      }
+      // A signal that ends the program must not wait behind a pipe nobody
+      // reads; any other just restarts the write.
+      if (written < 0 && errno == EINTR && pending_signal() == 0) continue;
+      return write_failure(written < 0 ? errno : EIO);
+    }
+    return std::nullopt;
+  }
+
   bool input_terminal_;
   bool output_terminal_;
   bool error_terminal_;

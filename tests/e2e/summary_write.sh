@@ -29,9 +29,10 @@ run_case() {
 cases=0
 run_case "a full disk" "$with_display" ">/dev/full 2>$WORK/err" 2 "No space left on device"
 run_case "a closed output" "$with_display" ">&- 2>$WORK/err" 2 "Bad file descriptor"
-# The file must stay empty: a part of the line would pass for a whole one.
-# The limit holds for standard error too, which goes to a pipe instead.
-run_case "a file size limit" "set -o pipefail; $with_display prlimit --fsize=0 --" "2>&1 >$WORK/out | cat >$WORK/err" 2 \
+# The file takes the line's first 5 bytes and then no more: it must be left
+# empty, as a part of the line would pass for a whole one. The limit holds
+# for standard error too, which goes to a pipe instead.
+run_case "a file size limit" "set -o pipefail; $with_display prlimit --fsize=5 --" "2>&1 >$WORK/out | cat >$WORK/err" 2 \
   "File too large"
 [ ! -s "$WORK/out" ] || fail "a part of the line was left in the file: '$(cat "$WORK/out")'"
 # A reader gone: with SIGPIPE ignored, a failed write; left to its default,
