@@ -5,11 +5,11 @@
 source "$(dirname "$0")/lib.bash"
 
 reject_answers_and_type() {
-  local typed=$1 i
+  local typed=$1
   wait_for_prompt "Detail (>1)"
   # Each rejected detail takes two rows: the echo's line end and the
   # prompt's own.
-  for i in $(seq 12); do type_line 0; done
+  for _ in $(seq 12); do type_line 0; done
   tmux -L "$TMUX_SOCKET" send-keys -l -- "$typed"
 }
 
