@@ -26,6 +26,8 @@ run_case() {
   cases=$((cases + 1))
 }
 
+program_gone_by_pid() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" | cut -c1)" = Z ]; }
+
 cases=0
 run_case "a full disk" "$with_display" ">/dev/full 2>$WORK/err" 2 "No space left on device"
 run_case "a closed output" "$with_display" ">&- 2>$WORK/err" 2 "Bad file descriptor"
@@ -40,4 +42,20 @@ run_case "a file size limit" "set -o pipefail; $with_display prlimit --fsize=5 -
 run_case "a reader gone, SIGPIPE ignored" "trap '' PIPE; set -o pipefail; $with_display" "2>$WORK/err | true" 2 \
   "Broken pipe"
 run_case "a reader gone" "set -o pipefail; $with_display" "2>$WORK/err | true" 141 "Broken pipe"
+# No terminal at all (setsid) and standard output closed: the X connection
+# would take descriptor 1 and the line would go into it. Esc comes from the
+# window.
+rm -f "$WORK/err"
+DISPLAY=$DISPLAY_NUMBER setsid -w "$PROGRAM" <"$WORK/answers" >&- 2>"$WORK/err" &
+detached=$!
+wait_for_window
+press_in_window Escape
+sleep 0.3
+press_in_window Escape
+wait_for 30 program_gone_by_pid "$detached" || fail "the detached program did not end"
+wait "$detached" && detached_status=0 || detached_status=$?
+[ "$detached_status" = 2 ] || fail "no terminal, output closed: exit status $detached_status, not 2"
+told="gyroglyphicon: could not write the summary line: Bad file descriptor"
+[ "$(cat "$WORK/err")" = "$told" ] || fail "no terminal, output closed: standard error holds '$(cat "$WORK/err")'"
+cases=$((cases + 1))
 echo "summary write: $cases cases ok"
