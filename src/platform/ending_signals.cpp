@@ -31,12 +31,26 @@ void on_dying_signal(int signal_number, siginfo_t* info, void*) {
   // now with the default action.
 }
 
+// A stack overflow's SIGSEGV finds no room on the stack for its handler: it
+// runs on a stack of its own (the main thread's; the few others are the
+// libraries', whose overflow would go unrestored).
+void give_handlers_a_stack() {
+  alignas(16) static char handler_stack[64 * 1024];
+  stack_t stack{};
+  stack.ss_sp = handler_stack;
+  stack.ss_size = sizeof handler_stack;
+  // Refused, the handler runs on the thread's own stack, which serves for
+  // every other crash.
+  sigaltstack(&stack, nullptr);
+}
+
 void install_dying_signal_handlers() {
+  give_handlers_a_stack();
   for (const int s : dying_signals) {
     if (current_signal_action(s).sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_sigaction = on_dying_signal;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     // The ending signals wait: their handler only notes, and the process
     // is going anyway.
     action.sa_mask = signal_set({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH});
