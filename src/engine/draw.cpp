@@ -203,84 +203,116 @@ class Stepping {
   }
 
  private:
+  // Where the passes stand: the lane of the next move and its pivot. Most
+  // passes move the arm after the one before, whose end point was just
+  // drawn: the chain of end points then runs through registers rather than
+  // through memory.
+  struct Cursor {
+    Lane* first;
+    Lane* end;
+    Lane* lane;
+    i16 pivot_x;
+    i16 pivot_y;
+  };
+
+  template <bool one_arm>
+  [[gnu::always_inline]] void place_and_plot(Cursor& at, Lane& moving, ArmOffset offset) const {
+    const i16 end_x = add16(at.pivot_x, offset.dx);
+    const i16 end_y = sub16(at.pivot_y, offset.dy);
+    moving.end_x = end_x;
+    moving.end_y = end_y;
+    if constexpr (!one_arm) {
+      if (at.lane == &moving + 1) [[likely]] {
+        at.pivot_x = end_x;
+        at.pivot_y = end_y;
+      } else {
+        at.pivot_x = pivot_x_of(static_cast<unsigned>(at.lane - at.first));
+        at.pivot_y = pivot_y_of(static_cast<unsigned>(at.lane - at.first));
+      }
+    }
+    putpixel(end_x, end_y, moving.color);
+  }
+
+  // Both counters advance by one, and the step's offset is in the table.
+  template <bool one_arm, bool ends_cycle>
+  [[gnu::always_inline]] void plain_move(Cursor& at) const {
+    Lane& moving = *at.lane;
+    if constexpr (ends_cycle) {
+      at.lane = at.first;
+    } else if constexpr (!one_arm) {
+      at.lane = at.lane + 1 == at.end ? at.first : at.lane + 1;
+    }
+    const std::uint32_t moves = moving.moves;
+    const u16 step = step_of(moves);
+    std::uint32_t next = moves - one_move;
+    if (step_of(next) == moving.period) next -= moving.period;
+    moving.moves = next;
+    place_and_plot<one_arm>(at, moving, moving.table[step]);
+  }
+
+  // A plain move but for its step, met for the first time: the one cosine
+  // and sine of the step, kept in the table when it is the next to fill.
+  template <bool one_arm>
+  [[gnu::always_inline]] void first_visit_move(Cursor& at) const {
+    Lane& moving = *at.lane;
+    const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - at.first);
+    if constexpr (!one_arm) at.lane = at.lane + 1 == at.end ? at.first : at.lane + 1;
+    const u16 step = step_of(moving.moves);
+    const LaneRules& rules = rules_[i];
+    const ArmOffset offset = offset_of_step(rules.radius, rules.degrees_per_step, as_signed(step));
+    moving.n = as_signed(step);
+    const u16 count_num = add16u(moving.count_target, 1);
+    if (step == moving.filled && step + 1u < moving.period && count_num != moving.count_event) [[likely]] {
+      // The table fills on: the next step is the next first visit.
+      moving.table[step] = offset;
+      ++moving.filled;
+      moving.count_target = count_num;
+      moving.moves = moving.careful_moves = step + 1u;
+    } else {
+      if (step == moving.filled) {
+        moving.table[step] = offset;
+        ++moving.filled;
+      }
+      set_moves_to_event(moving, count_num, static_cast<u16>(wrap_at(step + 1u, moving.period)));
+    }
+    place_and_plot<one_arm>(at, moving, offset);
+  }
+
+  // Up to count passes whose polls are sure to find no key, and so are not
+  // made; stops before a move that goes the careful way. A call of its own
+  // that can never give the browser its turn: the web page's machinery that
+  // saves and restores the call stack around a turn leaves it untouched.
+  template <bool one_arm>
+  [[gnu::noinline]] unsigned quiet_passes(Cursor& cursor, unsigned count) const {
+    Cursor at = cursor;
+    unsigned done = 0;
+    for (; done != count; ++done) {
+      if (has_plain_moves(at.lane->moves)) [[likely]] {
+        plain_move<one_arm, false>(at);
+      } else {
+        if (!only_the_table_misses(*at.lane)) break;
+        first_visit_move<one_arm>(at);
+      }
+    }
+    cursor = at;
+    return done;
+  }
+
   template <bool offset_mode, bool one_arm>
   bool run(unsigned count) {
     Lane* const first = lanes_.data();
-    Lane* const end = first + num_arms_;
     unsigned visits_left = visits_left_;
-    Lane* lane = first + (one_arm ? 0u : arm_);
-    // The pivot of the next arm to move. Most passes move the arm after the
-    // one before, whose end point was just drawn: the chain of end points
-    // then runs through registers rather than through memory.
-    i16 pivot_x = pivot_x_of(arm_);
-    i16 pivot_y = pivot_y_of(arm_);
+    Cursor at{first, first + num_arms_, first + (one_arm ? 0u : arm_), pivot_x_of(arm_), pivot_y_of(arm_)};
 
-    const auto place_and_plot = [&](Lane& moving, ArmOffset offset) __attribute__((always_inline)) {
-      const i16 end_x = add16(pivot_x, offset.dx);
-      const i16 end_y = sub16(pivot_y, offset.dy);
-      moving.end_x = end_x;
-      moving.end_y = end_y;
-      if constexpr (!one_arm) {
-        if (lane == &moving + 1) [[likely]] {
-          pivot_x = end_x;
-          pivot_y = end_y;
-        } else {
-          pivot_x = pivot_x_of(static_cast<unsigned>(lane - first));
-          pivot_y = pivot_y_of(static_cast<unsigned>(lane - first));
-        }
-      }
-      putpixel(end_x, end_y, moving.color);
-    };
-    // Both counters advance by one, and the step's offset is in the table.
-    const auto plain_move = [&](auto ends_cycle) __attribute__((always_inline)) {
-      Lane& moving = *lane;
-      if constexpr (ends_cycle) {
-        lane = first;
-      } else if constexpr (!one_arm) {
-        lane = lane + 1 == end ? first : lane + 1;
-      }
-      const std::uint32_t moves = moving.moves;
-      const u16 step = step_of(moves);
-      std::uint32_t next = moves - one_move;
-      if (step_of(next) == moving.period) next -= moving.period;
-      moving.moves = next;
-      place_and_plot(moving, moving.table[step]);
-    };
-    // A plain move but for its step, met for the first time: the one cosine
-    // and sine of the step, kept in the table when it is the next to fill.
-    const auto first_visit_move = [&]() __attribute__((always_inline)) {
-      Lane& moving = *lane;
-      const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
-      if constexpr (!one_arm) lane = lane + 1 == end ? first : lane + 1;
-      const u16 step = step_of(moving.moves);
-      const LaneRules& rules = rules_[i];
-      const ArmOffset offset = offset_of_step(rules.radius, rules.degrees_per_step, as_signed(step));
-      moving.n = as_signed(step);
-      const u16 count_num = add16u(moving.count_target, 1);
-      if (step == moving.filled && step + 1u < moving.period && count_num != moving.count_event) [[likely]] {
-        // The table fills on: the next step is the next first visit.
-        moving.table[step] = offset;
-        ++moving.filled;
-        moving.count_target = count_num;
-        moving.moves = moving.careful_moves = step + 1u;
-      } else {
-        if (step == moving.filled) {
-          moving.table[step] = offset;
-          ++moving.filled;
-        }
-        set_moves_to_event(moving, count_num, static_cast<u16>(wrap_at(step + 1u, moving.period)));
-      }
-      place_and_plot(moving, offset);
-    };
-    const auto move_by_the_rules = [&]() __attribute__((always_inline)) {
-      Lane& moving = *lane;
+    const auto move_by_the_rules = [&]() {
+      Lane& moving = *at.lane;
       const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
       unsigned arm = i;
       visits_left_ = visits_left;
       const ArmOffset offset = careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
       visits_left = visits_left_;
-      if constexpr (!one_arm) lane = first + arm;
-      place_and_plot(moving, offset);
+      if constexpr (!one_arm) at.lane = first + arm;
+      place_and_plot<one_arm>(at, moving, offset);
     };
 
     // Runs of passes whose visit meets no rule, each pass polling first;
@@ -298,11 +330,19 @@ class Stepping {
       const unsigned run_length = std::min(left, visits_left);
       unsigned to_go = run_length;
       while (to_go != 0) {
-        if (!has_plain_moves(lane->moves)) [[unlikely]] {
-          if (!only_the_table_misses(*lane)) break;
+        if (const unsigned quiet = std::min(to_go, quiet_polls()); quiet != 0) {
+          const unsigned done = quiet_passes<one_arm>(at, quiet);
+          count_quiet_polls(done);
+          to_go -= done;
+          if (to_go == 0) break;
+        }
+        // The pass whose poll may find a key, or one after the quiet passes
+        // that goes the careful way.
+        if (!has_plain_moves(at.lane->moves)) [[unlikely]] {
+          if (!only_the_table_misses(*at.lane)) break;
           const i16 answer = KeyEvent();
           --to_go;
-          first_visit_move();
+          first_visit_move<one_arm>(at);
           if (as_unsigned(answer) == ESC) {
             stopped_ = true;
             break;
@@ -311,14 +351,10 @@ class Stepping {
         }
         const i16 answer = KeyEvent();
         --to_go;
-        if (answer == 0) [[likely]] {
-          plain_move(std::false_type{});
-        } else {
-          plain_move(std::false_type{});
-          if (as_unsigned(answer) == ESC) {
-            stopped_ = true;
-            break;
-          }
+        plain_move<one_arm, false>(at);
+        if (as_unsigned(answer) == ESC) {
+          stopped_ = true;
+          break;
         }
       }
       visits_left -= run_length - to_go;
@@ -327,8 +363,8 @@ class Stepping {
       const i16 answer = KeyEvent();
       // The end of a visit cycle, met by a plain move of its arm, starts the
       // next cycle at arm 0.
-      if (visits_left == 0 && restarts_at_cycle_end() && has_plain_moves(lane->moves)) {
-        plain_move(std::true_type{});
+      if (visits_left == 0 && restarts_at_cycle_end() && has_plain_moves(at.lane->moves)) {
+        plain_move<one_arm, true>(at);
         visits_left = cycle_visits_;
       } else {
         move_by_the_rules();
@@ -340,7 +376,7 @@ class Stepping {
       }
     }
     visits_left_ = visits_left;
-    arm_ = one_arm ? u16{0} : static_cast<u16>(lane - first);
+    arm_ = one_arm ? u16{0} : static_cast<u16>(at.lane - first);
     return !stopped_;
   }
 
@@ -349,10 +385,30 @@ class Stepping {
     unsigned visits;
   };
 
+  // The plain moves of a chain of one arm, stopping before a move that is
+  // not plain: runs of quiet passes, each followed by a pass that polls.
+  Remaining plain_moves_of_one_arm(Remaining remaining) {
+    while (remaining.passes != 0) {
+      const unsigned quiet = std::min(remaining.passes, quiet_polls());
+      const Remaining after_quiet = one_arm_moves<false>({quiet, remaining.visits});
+      const unsigned done = quiet - after_quiet.passes;
+      count_quiet_polls(done);
+      remaining = {remaining.passes - done, after_quiet.visits};
+      if (after_quiet.passes != 0 || remaining.passes == 0) return remaining;
+      const Remaining after_poll = one_arm_moves<true>({1, remaining.visits});
+      if (after_poll.passes != 0) return remaining;
+      remaining = {remaining.passes - 1u, after_poll.visits};
+      if (stopped_) return remaining;
+    }
+    return remaining;
+  }
+
   // The plain moves of a chain of one arm, its state in locals: the same
   // arm moves in every pass, and through memory each pass would wait for
-  // the one before. Stops before a move that is not plain.
-  Remaining plain_moves_of_one_arm(Remaining remaining) {
+  // the one before. Stops before a move that is not plain. Without polls,
+  // a call of its own, as quiet_passes.
+  template <bool polls>
+  [[gnu::noinline]] Remaining one_arm_moves(Remaining remaining) {
     Lane& arm = lanes_[0];
     std::uint32_t moves = arm.moves;
     unsigned passes = remaining.passes;
@@ -368,7 +424,7 @@ class Stepping {
         if (!restarts_at_cycle_end()) break;
         visits = cycle_visits_ + 1u;  // this pass ends the cycle
       }
-      const i16 answer = KeyEvent();
+      const i16 answer = polls ? KeyEvent() : i16{0};
       --passes;
       --visits;
       const u16 step = step_of(moves);

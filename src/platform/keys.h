@@ -18,6 +18,16 @@ i16 poll_slowly();
 
 i16 bioskey_wait();
 
+// How many of the next bioskey(1) polls surely find no key: a countdown and
+// nothing more. The drawing loop runs that many passes without polling,
+// then counts them, as if it had polled each: in the web page, where a
+// look gives the browser its turn, the loop then holds no call that could.
+inline unsigned quiet_polls() {
+  const unsigned left = keys_detail::polls_until_slow_path;
+  return left == 0 ? 0u : left - 1u;
+}
+inline void count_quiet_polls(unsigned polls) { keys_detail::polls_until_slow_path -= polls; }
+
 inline i16 bioskey(int command) {
   if (command != 1) return bioskey_wait();
   if (--keys_detail::polls_until_slow_path != 0) return 0;
