@@ -13,7 +13,9 @@ const {pathToFileURL} = require('node:url');
 const puppeteer = require(path.join(__dirname, '../../tests/web/node_modules/puppeteer-core'));
 
 const args = process.argv.slice(2);
-const given = {browser: '/usr/bin/chromium', passes: '20000000'};
+// A few hundred milliseconds of drawing a line on either side: the steady
+// rate, not the start of a process or of a page and the writing of a PNG.
+const given = {browser: '/usr/bin/chromium', passes: '200000000'};
 for (let i = 0; i + 1 < args.length; i += 2) given[args[i].replace(/^--/, '')] = args[i + 1];
 const passes = Number(given.passes);
 const LINES = ['3 n 2 2 3 40 7 12 0', '3 y 5 2 2 3 40 7 12 0', '7 n 3 2 6 2 3 9 17 4 60 15'];
