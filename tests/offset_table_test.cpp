@@ -95,23 +95,28 @@ TEST_P(OffsetTables, EveryEndPointIsItsPivotPlusTheOffsetOfItsStep) {
   EXPECT_TRUE(graphics_surface().pixels() == picture_filling);
 }
 
-// In a long run of passes too, and from forgotten tables as from filled ones.
+// In a long run of passes too, and from forgotten tables as from filled ones;
+// with a look at every poll, and with runs of passes between looks, which
+// go without polling (runs of 7 end at every point of the rules' cycles).
 TEST_P(OffsetTables, ARunOfPassesDrawsAsPassesOneByOne) {
   const Case& c = GetParam();
   draw_checking_every_pass(c);
   const ArmTable one_by_one = arms;
   const auto picture_one_by_one = graphics_surface().pixels();
-  for (const bool forget : {true, false}) {
-    SCOPED_TRACE(forget ? "forgotten tables" : "filled tables");
-    if (forget) forget_offset_tables();
-    start(c);
-    draw_passes(static_cast<unsigned>(c.passes));
-    EXPECT_EQ(arms.num, one_by_one.num);
-    EXPECT_EQ(arms.count_num, one_by_one.count_num);
-    EXPECT_EQ(arms.n, one_by_one.n);
-    EXPECT_EQ(arms.x, one_by_one.x);
-    EXPECT_EQ(arms.y, one_by_one.y);
-    EXPECT_TRUE(graphics_surface().pixels() == picture_one_by_one);
+  for (const unsigned polls_per_look : {1u, 7u, polls_per_look_in_real_use}) {
+    for (const bool forget : {true, false}) {
+      SCOPED_TRACE(std::to_string(polls_per_look) + " polls a look, " + (forget ? "forgotten tables" : "filled tables"));
+      install_backends(memory.backends(polls_per_look));
+      if (forget) forget_offset_tables();
+      start(c);
+      draw_passes(static_cast<unsigned>(c.passes));
+      EXPECT_EQ(arms.num, one_by_one.num);
+      EXPECT_EQ(arms.count_num, one_by_one.count_num);
+      EXPECT_EQ(arms.n, one_by_one.n);
+      EXPECT_EQ(arms.x, one_by_one.x);
+      EXPECT_EQ(arms.y, one_by_one.y);
+      EXPECT_TRUE(graphics_surface().pixels() == picture_one_by_one);
+    }
   }
 }
 

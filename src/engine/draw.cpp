@@ -203,16 +203,17 @@ class Stepping {
   }
 
  private:
-  // Where the passes stand: the lane of the next move and its pivot. Most
-  // passes move the arm after the one before, whose end point was just
-  // drawn: the chain of end points then runs through registers rather than
-  // through memory.
+  // Where the passes stand: the lane of the next move and its pivot, and
+  // the visits before the visit counter meets a rule. Most passes move the
+  // arm after the one before, whose end point was just drawn: the chain of
+  // end points then runs through registers rather than through memory.
   struct Cursor {
     Lane* first;
     Lane* end;
     Lane* lane;
     i16 pivot_x;
     i16 pivot_y;
+    unsigned visits_left;
   };
 
   template <bool one_arm>
@@ -279,103 +280,100 @@ class Stepping {
   }
 
   // Up to count passes whose polls are sure to find no key, and so are not
-  // made; stops before a move that goes the careful way. A call of its own
-  // that can never give the browser its turn: the web page's machinery that
-  // saves and restores the call stack around a turn leaves it untouched.
+  // made: runs of visits that meet no rule, each run ended by a cycle end
+  // that starts the next cycle plainly. Stops before a move that goes the
+  // careful way. A call of its own that can never give the browser its
+  // turn: the web page's machinery that saves and restores the call stack
+  // around a turn leaves it untouched.
   template <bool one_arm>
   [[gnu::noinline]] unsigned quiet_passes(Cursor& cursor, unsigned count) const {
     Cursor at = cursor;
-    unsigned done = 0;
-    for (; done != count; ++done) {
-      if (has_plain_moves(at.lane->moves)) [[likely]] {
-        plain_move<one_arm, false>(at);
-      } else {
-        if (!only_the_table_misses(*at.lane)) break;
-        first_visit_move<one_arm>(at);
+    unsigned left = count;
+    while (left != 0) {
+      const unsigned run_length = std::min(left, at.visits_left);
+      unsigned to_go = run_length;
+      for (; to_go != 0; --to_go) {
+        if (has_plain_moves(at.lane->moves)) [[likely]] {
+          plain_move<one_arm, false>(at);
+        } else {
+          if (!only_the_table_misses(*at.lane)) break;
+          first_visit_move<one_arm>(at);
+        }
       }
+      at.visits_left -= run_length - to_go;
+      left -= run_length - to_go;
+      if (to_go != 0 || left == 0) break;
+      // The visits are used up: the end of a visit cycle, met by a plain
+      // move of its arm, starts the next cycle at arm 0.
+      if (!restarts_at_cycle_end() || !has_plain_moves(at.lane->moves)) break;
+      plain_move<one_arm, true>(at);
+      at.visits_left = cycle_visits_;
+      --left;
     }
     cursor = at;
-    return done;
+    return count - left;
   }
 
   template <bool offset_mode, bool one_arm>
   bool run(unsigned count) {
     Lane* const first = lanes_.data();
-    unsigned visits_left = visits_left_;
-    Cursor at{first, first + num_arms_, first + (one_arm ? 0u : arm_), pivot_x_of(arm_), pivot_y_of(arm_)};
+    Cursor at{first, first + num_arms_, first + (one_arm ? 0u : arm_), pivot_x_of(arm_), pivot_y_of(arm_),
+              visits_left_};
 
     const auto move_by_the_rules = [&]() {
       Lane& moving = *at.lane;
       const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
       unsigned arm = i;
-      visits_left_ = visits_left;
+      visits_left_ = at.visits_left;
       const ArmOffset offset = careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
-      visits_left = visits_left_;
+      at.visits_left = visits_left_;
       if constexpr (!one_arm) at.lane = first + arm;
       place_and_plot<one_arm>(at, moving, offset);
     };
-
-    // Runs of passes whose visit meets no rule, each pass polling first;
-    // a run stops at a move that meets a rule of its arm, and when the
-    // visits without a rule are used up. Nearly every poll finds no key;
-    // only a pass with a key has to look for Esc after its move.
-    unsigned left = count;
-    while (left != 0) {
-      if constexpr (one_arm) {
-        const Remaining remaining = plain_moves_of_one_arm({left, visits_left});
-        left = remaining.passes;
-        visits_left = remaining.visits;
-        if (stopped_ || left == 0) break;
-      }
-      const unsigned run_length = std::min(left, visits_left);
-      unsigned to_go = run_length;
-      while (to_go != 0) {
-        if (const unsigned quiet = std::min(to_go, quiet_polls()); quiet != 0) {
-          const unsigned done = quiet_passes<one_arm>(at, quiet);
-          count_quiet_polls(done);
-          to_go -= done;
-          if (to_go == 0) break;
-        }
-        // The pass whose poll may find a key, or one after the quiet passes
-        // that goes the careful way.
-        if (!has_plain_moves(at.lane->moves)) [[unlikely]] {
-          if (!only_the_table_misses(*at.lane)) break;
-          const i16 answer = KeyEvent();
-          --to_go;
-          first_visit_move<one_arm>(at);
-          if (as_unsigned(answer) == ESC) {
-            stopped_ = true;
-            break;
-          }
-          continue;
-        }
-        const i16 answer = KeyEvent();
-        --to_go;
-        plain_move<one_arm, false>(at);
-        if (as_unsigned(answer) == ESC) {
-          stopped_ = true;
-          break;
-        }
-      }
-      visits_left -= run_length - to_go;
-      left -= run_length - to_go;
-      if (stopped_ || left == 0) break;
+    // A pass that polls first, the move being of any kind. Only a pass
+    // with a key has to look for Esc after its move.
+    const auto polled_pass = [&]() {
       const i16 answer = KeyEvent();
-      // The end of a visit cycle, met by a plain move of its arm, starts the
-      // next cycle at arm 0.
-      if (visits_left == 0 && restarts_at_cycle_end() && has_plain_moves(at.lane->moves)) {
-        plain_move<one_arm, true>(at);
-        visits_left = cycle_visits_;
+      if (at.visits_left == 0) {
+        if (restarts_at_cycle_end() && has_plain_moves(at.lane->moves)) {
+          plain_move<one_arm, true>(at);
+          at.visits_left = cycle_visits_;
+        } else {
+          move_by_the_rules();
+        }
+      } else if (has_plain_moves(at.lane->moves)) {
+        plain_move<one_arm, false>(at);
+        --at.visits_left;
+      } else if (only_the_table_misses(*at.lane)) {
+        first_visit_move<one_arm>(at);
+        --at.visits_left;
       } else {
         move_by_the_rules();
       }
-      --left;
-      if (as_unsigned(answer) == ESC) {
-        stopped_ = true;
-        break;
+      if (as_unsigned(answer) == ESC) stopped_ = true;
+    };
+
+    // Nearly every poll is sure to find no key: runs of passes without a
+    // poll, each followed by one pass that polls.
+    unsigned left = count;
+    while (left != 0) {
+      if constexpr (one_arm) {
+        const Remaining remaining = plain_moves_of_one_arm({left, at.visits_left});
+        left = remaining.passes;
+        at.visits_left = remaining.visits;
+        if (stopped_ || left == 0) break;
       }
+      if (const unsigned quiet = std::min(left, quiet_polls()); quiet != 0) {
+        const unsigned done = quiet_passes<one_arm>(at, quiet);
+        count_quiet_polls(done);
+        left -= done;
+        if (left == 0) break;
+      }
+      polled_pass();
+      --left;
+      if (stopped_) break;
     }
-    visits_left_ = visits_left;
+    visits_left_ = at.visits_left;
     arm_ = one_arm ? u16{0} : static_cast<u16>(at.lane - first);
     return !stopped_;
   }
