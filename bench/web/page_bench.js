@@ -4,6 +4,11 @@
 //
 //   node bench/web/page_bench.js --page build-web/gyroglyphicon.html
 //        --render build/gyroglyphicon-render [--browser /usr/bin/chromium] [--passes N]
+//        [--rounds R]
+//
+// Each line is drawn R times on either side, taking turns, and the best
+// rate of each side counts: on a machine that others share, the best of a
+// few is the least disturbed.
 'use strict';
 const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
@@ -15,9 +20,10 @@ const puppeteer = require(path.join(__dirname, '../../tests/web/node_modules/pup
 const args = process.argv.slice(2);
 // A few hundred milliseconds of drawing a line on either side: the steady
 // rate, not the start of a process or of a page and the writing of a PNG.
-const given = {browser: '/usr/bin/chromium', passes: '200000000'};
+const given = {browser: '/usr/bin/chromium', passes: '200000000', rounds: '3'};
 for (let i = 0; i + 1 < args.length; i += 2) given[args[i].replace(/^--/, '')] = args[i + 1];
 const passes = Number(given.passes);
+const rounds = Math.max(1, Number(given.rounds));
 const LINES = ['3 n 2 2 3 40 7 12 0', '3 y 5 2 2 3 40 7 12 0', '7 n 3 2 6 2 3 9 17 4 60 15'];
 
 // The tool writes the picture too: a few milliseconds beside the passes.
@@ -65,8 +71,13 @@ async function stillCost(browser) {
   let lowest = Infinity;
   try {
     for (const line of LINES) {
-      const native = nativeRate(line);
-      const web = await pageRate(browser, line);
+      let native = 0;
+      let web = {rate: 0};
+      for (let round = 0; round < rounds; ++round) {
+        native = Math.max(native, nativeRate(line));
+        const drawn = await pageRate(browser, line);
+        if (drawn.rate > web.rate) web = drawn;
+      }
       lowest = Math.min(lowest, web.rate / native);
       console.log(`${line.padEnd(30)} native ${(native / 1e6).toFixed(1)} M passes/s, ` +
                   `page ${(web.rate / 1e6).toFixed(1)} M passes/s, ratio ${(web.rate / native).toFixed(2)}, ` +
@@ -77,5 +88,5 @@ async function stillCost(browser) {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
   }
-  console.log(`lowest ratio ${lowest.toFixed(2)} (${passes} passes a line)`);
+  console.log(`lowest ratio ${lowest.toFixed(2)} (${passes} passes a line, best of ${rounds})`);
 })();
