@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <type_traits>
 
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
@@ -404,7 +403,8 @@ class Stepping {
   // The plain moves of a chain of one arm, its state in locals: the same
   // arm moves in every pass, and through memory each pass would wait for
   // the one before. Stops before a move that is not plain. Without polls,
-  // a call of its own, as quiet_passes.
+  // a loop with no call that could give the browser its turn, as in
+  // quiet_passes.
   template <bool polls>
   [[gnu::noinline]] Remaining one_arm_moves(Remaining remaining) {
     Lane& arm = lanes_[0];
