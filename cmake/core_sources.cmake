@@ -10,6 +10,7 @@ set(GYRO_CORE_SOURCES
   src/engine/arm_table.cpp
   src/engine/draw.cpp
   src/engine/program_state.cpp
+  src/platform/display_choice.cpp
   src/platform/graphics.cpp
   src/platform/installed_backends.cpp
   src/platform/key_parser.cpp
@@ -20,6 +21,8 @@ set(GYRO_CORE_SOURCES
   src/platform/run_time.cpp
   src/platform/signals.cpp
   src/platform/standard_io.cpp
+  src/platform/terminal_picture.cpp
+  src/platform/terminal_replies.cpp
   src/platform/text_console.cpp
   src/platform/text_screen.cpp
   src/platform/video_choice.cpp

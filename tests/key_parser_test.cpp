@@ -103,13 +103,27 @@ const Case cases[] = {
     {"unknown_tilde", {"\x1b[99~"}, {keys::other}},
     {"shifted_f_keys_rxvt", {"\x1b[25~"}, {keys::other}},
     {"back_tab", {"\x1b[Z"}, {keys::other}},
-    {"private_marker", {"\x1b[?1;2c"}, {keys::other}},
+    {"private_marker", {"\x1b[?1;2h"}, {keys::other}},
     {"moved_arrow_is_no_key", {"\x1b[2A"}, {keys::other}},
     {"too_many_parameters", {"\x1b[27;5;27~"}, {keys::other}},
     {"sgr_mouse", {"\x1b[<0;10;20M"}, {keys::other}},
     {"tilde_without_number", {"\x1b[~"}, {keys::other}},
     // 2^32 + 3: must not wrap round to Delete.
     {"huge_number", {"\x1b[4294967299~"}, {keys::other}},
+
+    // The terminal's answers to a query make no key, wherever they fall.
+    {"device_attributes", {"\x1b[?62;4;22c"}, {}},
+    {"secondary_device_attributes", {"\x1b[>41;380;0c"}, {}},
+    {"text_area_in_pixels", {"\x1b[4;480;640t"}, {}},
+    {"kitty_graphics_answer", {"\x1b_Gi=31;OK\x1b\\"}, {}},
+    {"kitty_answer_split", {"\x1b_Gi=31;", "ENOTSUP", "PORTED\x1b", "\\"}, {}},
+    {"osc_answer_ended_by_bel", {"\x1b]11;rgb:0000/0000/0000\x07"}, {}},
+    {"dcs_answer", {"\x1bP1$r0m\x1b\\"}, {}},
+    {"keys_around_answers", {"a\x1b_Gi=31;OK\x1b\\b\x1b[?6c\x1b[A"}, {'a', 'b', keys::up}},
+    {"esc_after_an_answer", {"\x1b[?62;4c\x1b", wait}, {ESC}},
+    {"answer_broken_off_by_a_key", {"\x1b_Gi=31\x1b[B"}, {keys::down}},
+    {"esc_ending_an_unfinished_string", {"\x1bPxyz\x1b", wait}, {ESC}},
+    {"unfinished_string_given_up", {"\x1b_G", wait, "q"}, {'q'}},
 
     // Split, broken and unfinished sequences.
     {"split_anywhere", {"\x1b", "[", "1;", "5", "A"}, {keys::up}},
@@ -144,13 +158,17 @@ INSTANTIATE_TEST_SUITE_P(Bytes, KeyParserCase, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string{info.param.name}; });
 
 // Every well-formed sequence, whatever its final byte, gives exactly one key
-// and none of them Esc: a cursor key must never end the drawing.
+// and none of them Esc: a cursor key must never end the drawing. Only the
+// terminal's own reports (final t, and c after a private marker) give none.
 TEST(KeyParser, NoSequenceIsEsc) {
   for (const std::string introducer : {"\x1b[", "\x1b[1;5", "\x1b[3;2", "\x1bO", "\x1b[[", "\x1b[?25"}) {
     for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {
       KeyParser parser;
       const std::vector<u16> keys = run(parser, {introducer + static_cast<char>(final_byte), wait});
-      ASSERT_EQ(keys.size(), 1u) << introducer.substr(1) << static_cast<char>(final_byte);
+      const bool csi = introducer.starts_with("\x1b[") && introducer != "\x1b[[";
+      const bool report = csi && (final_byte == 't' || (final_byte == 'c' && introducer == "\x1b[?25"));
+      ASSERT_EQ(keys.size(), report ? 0u : 1u) << introducer.substr(1) << static_cast<char>(final_byte);
+      if (report) continue;
       EXPECT_NE(keys[0], ESC) << introducer.substr(1) << static_cast<char>(final_byte);
     }
   }

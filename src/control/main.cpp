@@ -1,12 +1,16 @@
-// The program as a user meets it: a window when there is a display, the
-// controlling terminal for the text screen, answers typed or piped in.
+// The program as a user meets it: a window when there is a display, else the
+// picture in the controlling terminal, which also shows the text screen;
+// answers typed or piped in.
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "control/command_line.h"
 #include "control/driver.h"
+#include "platform/keys.h"
 #include "platform/real_backends.h"
+#include "platform/standard_io.h"
+#include "platform/terminal_display.h"
 
 #ifndef GYRO_VERSION
 #define GYRO_VERSION "unknown"
@@ -38,8 +42,12 @@ int main(int argc, char** argv) {
   gyro::install_signal_handlers();
   // Run by Xlib's exit(1) too, before the terminal could be given back.
   std::atexit([] { gyro::finish_forced_exit(); });
-  const auto display = gyro::make_sdl_display();
   const auto terminal = gyro::make_curses_terminal();
+  gyro::UserDisplayLinks links;
+  links.keys = terminal.get();
+  links.tell = [](std::string_view line) { gyro::write_error_line(std::string{line}.c_str()); };
+  links.passes = gyro::passes_drawn;
+  const auto display = gyro::make_user_display(gyro::make_sdl_display(), links);
   const auto streams = gyro::make_posix_streams();
   const auto clock = gyro::make_system_clock();
 

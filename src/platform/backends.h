@@ -64,6 +64,9 @@ class Terminal {
   virtual std::optional<u16> next_key(int timeout_ms) = 0;
   // Moves every key typed so far into the keyboard, without waiting.
   virtual void poll_keys(Keyboard& keyboard) = 0;
+  // Bytes typed here that someone else read (the terminal display, while it
+  // waited for the terminal's answers), to be read as keys like the others.
+  virtual void give_back_input(std::string_view bytes) { (void)bytes; }
   // Leaves the terminal exactly as it was found. Safe to call twice.
   virtual void restore() = 0;
 };

@@ -26,6 +26,7 @@
 #include "platform/plain_text_view.h"
 #include "platform/real_backends.h"
 #include "platform/signals.h"
+#include "platform/terminal_colours.h"
 #include "platform/terminal_signals.h"
 #include "platform/text_screen.h"
 #include "platform/viewport.h"
@@ -45,32 +46,12 @@ constexpr int escape_wait_ms = 40;
 // Keys read but not yet taken; more stay in the terminal's own buffer.
 constexpr std::size_t queue_limit = 4096;
 
-// The program's colour numbers, in the old PC's order, as curses colours.
+// The program's colour numbers as curses colours (terminal_colours.h).
 // With 16 colours, the bright ones are curses colours 8 to 15; with 8, they
-// are the base colour in bold. Note that the orders differ: the PC's 1 is
-// blue and 4 red, curses (ANSI) has them the other way round.
-struct Shade {
-  short base;
-  bool bright;
-};
-constexpr Shade palette[16] = {
-    {COLOR_BLACK, false},    // 0 black
-    {COLOR_BLUE, false},     // 1 blue
-    {COLOR_GREEN, false},    // 2 green
-    {COLOR_CYAN, false},     // 3 cyan
-    {COLOR_RED, false},      // 4 red
-    {COLOR_MAGENTA, false},  // 5 magenta
-    {COLOR_YELLOW, false},   // 6 brown: ANSI's dark yellow
-    {COLOR_WHITE, false},    // 7 light grey: ANSI's white, not bright
-    {COLOR_BLACK, true},     // 8 dark grey
-    {COLOR_BLUE, true},      // 9 light blue
-    {COLOR_GREEN, true},     // 10 light green
-    {COLOR_CYAN, true},      // 11 light cyan
-    {COLOR_RED, true},       // 12 light red
-    {COLOR_MAGENTA, true},   // 13 light magenta
-    {COLOR_YELLOW, true},    // 14 yellow
-    {COLOR_WHITE, true},     // 15 white
-};
+// are the base colour in bold.
+constexpr const Shade (&palette)[16] = terminal_shades;
+static_assert(ansi::red == COLOR_RED && ansi::blue == COLOR_BLUE && ansi::yellow == COLOR_YELLOW &&
+              ansi::cyan == COLOR_CYAN && ansi::white == COLOR_WHITE);
 
 std::int64_t now_ms() {
   using namespace std::chrono;
@@ -112,6 +93,7 @@ class CursesTerminal final : public Terminal {
   void leave_view() override;
   std::optional<u16> next_key(int timeout_ms) override;
   void poll_keys(Keyboard& keyboard) override;
+  void give_back_input(std::string_view bytes) override;
   void restore() override;
 
  private:
@@ -466,6 +448,12 @@ void CursesTerminal::poll_keys(Keyboard& keyboard) {
     settle_escape_if_due();
   }
   while (!queue_.empty()) keyboard.push(take());
+}
+
+void CursesTerminal::give_back_input(std::string_view bytes) {
+  if (bytes.empty()) return;
+  last_byte_ms_ = now_ms();
+  for (const char b : bytes) queue(parser_.feed(static_cast<unsigned char>(b)));
 }
 
 void CursesTerminal::restore() {

@@ -126,6 +126,8 @@ void KeyParser::byte_after_escape(unsigned char byte, ParsedKeys& keys) {
     begin_sequence(State::csi);
   } else if (byte == 'O') {
     begin_sequence(State::ss3);
+  } else if (byte == '_' || byte == 'P' || byte == ']' || byte == '^' || byte == 'X') {
+    state_ = State::string;
   } else {
     state_ = State::ground;
     // Alt with a printable character; with anything else still some key,
@@ -144,7 +146,11 @@ void KeyParser::sequence_byte(unsigned char byte, ParsedKeys& keys) {
       overlong_ = true;
     }
   } else if (is_final(byte)) {
-    keys.push(state_ == State::csi ? csi_key(byte) : ss3_key(byte));
+    if (state_ == State::ss3) {
+      keys.push(ss3_key(byte));
+    } else if (!is_reply(byte)) {
+      keys.push(csi_key(byte));
+    }
     state_ = State::ground;
   } else {
     // A byte that cannot belong to a sequence breaks it off: a bare
@@ -154,6 +160,26 @@ void KeyParser::sequence_byte(unsigned char byte, ParsedKeys& keys) {
     state_ = State::ground;
     ground_byte(byte, keys);
   }
+}
+
+// Device attributes (ESC [ ? ... c, ESC [ > ... c) and window reports
+// (ESC [ 4 ; height ; width t and the like): no key sends these.
+bool KeyParser::is_reply(unsigned char final_byte) const {
+  if (final_byte == 't') return true;
+  return final_byte == 'c' && length_ > 0 && (body_[0] == '?' || body_[0] == '>');
+}
+
+void KeyParser::string_byte(unsigned char byte, ParsedKeys& keys) {
+  if (state_ == State::string) {
+    if (byte == escape_byte) state_ = State::string_escape;
+    if (byte == 0x07) state_ = State::ground;
+    return;
+  }
+  // ESC \ ends the string; any other ESC broke it off and begins anew.
+  state_ = State::ground;
+  if (byte == '\\') return;
+  state_ = State::escape;
+  byte_after_escape(byte, keys);
 }
 
 void KeyParser::linux_function_byte(unsigned char byte, ParsedKeys& keys) {
@@ -174,6 +200,8 @@ ParsedKeys KeyParser::feed(unsigned char byte) {
     case State::csi:
     case State::ss3: sequence_byte(byte, keys); break;
     case State::linux_function: linux_function_byte(byte, keys); break;
+    case State::string:
+    case State::string_escape: string_byte(byte, keys); break;
   }
   return keys;
 }
@@ -186,6 +214,10 @@ ParsedKeys KeyParser::timeout() {
     case State::csi: keys.push(length_ == 0 && !overlong_ ? keys::alt('[') : keys::other); break;
     case State::ss3: keys.push(length_ == 0 && !overlong_ ? keys::alt('O') : keys::other); break;
     case State::linux_function: keys.push(keys::other); break;
+    // A string that stops short was no reply: given up without a key.
+    case State::string: break;
+    // The ESC it ended with was a key of its own.
+    case State::string_escape: keys.push(ESC); break;
   }
   state_ = State::ground;
   after_cr_ = false;

@@ -4,6 +4,9 @@
 // also how escape sequences begin, so it stays pending until either more
 // bytes decide what it was or the caller reports, through timeout(), that a
 // short wait passed with nothing new; only then is it the Esc key.
+// What a terminal sends of its own accord or in answer to a query (device
+// attributes, window reports, APC, DCS and OSC strings) is consumed whole and
+// makes no key.
 #include <array>
 #include <cstddef>
 
@@ -46,6 +49,8 @@ class KeyParser {
     csi,             // ESC [ and its parameter and intermediate bytes
     linux_function,  // ESC [ [ : the Linux console's F1 to F5
     ss3,             // ESC O
+    string,          // ESC _, ESC P, ESC ], ESC ^ or ESC X: up to ST or BEL
+    string_escape,   // ESC inside a string: ST when a backslash follows
   };
 
   // One byte in each state; each may complete keys and move to another.
@@ -53,6 +58,8 @@ class KeyParser {
   void byte_after_escape(unsigned char byte, ParsedKeys& keys);
   void sequence_byte(unsigned char byte, ParsedKeys& keys);  // csi and ss3
   void linux_function_byte(unsigned char byte, ParsedKeys& keys);
+  void string_byte(unsigned char byte, ParsedKeys& keys);
+  bool is_reply(unsigned char final_byte) const;
   u16 csi_key(unsigned char final_byte) const;
   u16 ss3_key(unsigned char final_byte) const;
   void begin_sequence(State state);

@@ -23,6 +23,10 @@ Keyboard keyboard_buffer;
 unsigned polls_until_look = 1;
 unsigned slow_path_stride = 1;
 Pacing pacing;
+// Polls up to the last slow path, and up to the first Esc taken.
+std::uint64_t polls_counted = 0;
+std::uint64_t polls_at_first_esc = 0;
+bool esc_taken = false;
 
 bool any_keyboard() { return installed_backends().terminal->available() || graphics_open(); }
 
@@ -67,6 +71,7 @@ void look() {
 namespace keys_detail {
 
 i16 poll_slowly() {
+  polls_counted += slow_path_stride;
   polls_until_look -= slow_path_stride;
   if (polls_until_look == 0) look();
   const bool waiting = keyboard_buffer.waiting();
@@ -85,7 +90,12 @@ void service_state::reset_keys() {
   polls_until_look = 1;
   slow_path_stride = 1;
   keys_detail::polls_until_slow_path = 1;
+  polls_counted = 0;
+  polls_at_first_esc = 0;
+  esc_taken = false;
 }
+
+PassCount passes_drawn() { return {esc_taken ? polls_at_first_esc : polls_counted, esc_taken}; }
 
 Keyboard& keyboard() { return keyboard_buffer; }
 
@@ -95,6 +105,11 @@ i16 bioskey_wait() {
     idle(installed_backends().idle_ms);
   }
   const u16 code = keyboard_buffer.take();
+  // While a key waits every poll takes the slow path: the count is exact.
+  if (code == ESC && graphics_open() && !esc_taken) {
+    esc_taken = true;
+    polls_at_first_esc = polls_counted;
+  }
   return as_signed(code);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The key services, under the names the program calls them by, and the
 // keyboard buffer behind them.
+#include <cstdint>
+
 #include "platform/int16.h"
 #include "platform/keyboard.h"
 
@@ -42,6 +44,15 @@ inline i16 KeyEvent() {
   if (key != 0) key = bioskey(0);
   return key;
 }
+
+// The passes drawn so far, counted from the key polls (the drawing loop
+// polls once a pass) at no cost to them: exact at every look and from the
+// first Esc on, when the count stops, the picture standing still.
+struct PassCount {
+  std::uint64_t passes = 0;
+  bool stopped = false;
+};
+PassCount passes_drawn();
 
 // Waits for one key, shows nothing. Returns at once when no keyboard exists.
 int getch();

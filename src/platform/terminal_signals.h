@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include <csignal>
+#include <cstddef>
 
 namespace gyro {
 
@@ -24,6 +25,12 @@ struct TerminalSignalState {
   // A stop ended the view; it is to be shown again.
   volatile std::sig_atomic_t stopped_in_view = 0;
   volatile std::sig_atomic_t resized = 0;
+  // While the picture is shown in the terminal: the bytes that take it off
+  // again, written by the stop handler, which then notes the stop for the
+  // picture to be shown anew.
+  const char* volatile picture_off = nullptr;
+  volatile std::size_t picture_off_length = 0;
+  volatile std::sig_atomic_t picture_stopped = 0;
   struct sigaction previous_stop {};
   struct sigaction previous_resize {};
   // What leaves the text view for the shell's screen (attributes, cursor,

@@ -19,7 +19,8 @@ run_case() {
   case $ending in
     input-ends) redirect="<$WORK/partial" ;;
   esac
-  [ "$phase" = report ] && environment="env -u DISPLAY -u WAYLAND_DISPLAY"
+  # A window or nothing: the terminal would otherwise show the picture.
+  [ "$phase" = report ] && environment="env -u DISPLAY -u WAYLAND_DISPLAY GYROGLYPHICON_DISPLAY=window"
   # No core files from the crashes sent on purpose.
   is_dying_signal "$ending" && environment="ulimit -c 0; $environment"
   start_program_watched "$redirect" "$environment"

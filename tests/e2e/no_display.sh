@@ -2,7 +2,8 @@
 # the program ends with status 1.
 source "$(dirname "$0")/lib.bash"
 
-start_program "" "env -u DISPLAY -u WAYLAND_DISPLAY"
+# A window or nothing: the terminal would otherwise show the picture.
+start_program "" "env -u DISPLAY -u WAYLAND_DISPLAY GYROGLYPHICON_DISPLAY=window"
 wait_for_prompt "Detail (>1)"
 type_answers 1 n "" "" 1 1 7 7 0
 wait_for_prompt "Press any key to halt:"

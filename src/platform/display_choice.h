@@ -1,0 +1,53 @@
+#pragma once
+// Where the picture is shown: a window when one opens, else the user's own
+// terminal in the best way it answers to, else nowhere (the failure report).
+// Pure, so that every case can be tried in a table.
+#include <optional>
+#include <string_view>
+
+namespace gyro {
+
+// GYROGLYPHICON_DISPLAY: the user's choice, or the automatic one.
+enum class DisplaySetting { automatic, window, terminal, kitty, sixel, cells };
+
+struct DisplaySettingRead {
+  DisplaySetting setting = DisplaySetting::automatic;
+  // A value that names nothing: the automatic choice, and a line to say so.
+  bool unknown = false;
+};
+// Unset (nullptr) or empty: the automatic choice.
+DisplaySettingRead read_display_setting(const char* value);
+
+enum class DisplayKind { window, kitty, sixel, cells, none };
+
+// What the terminal said in the one query round; nothing when it was not asked.
+struct TerminalAnswers {
+  bool kitty_graphics = false;
+  // Its primary device attributes list 4.
+  bool sixel = false;
+};
+
+struct DisplayFacts {
+  DisplaySetting setting = DisplaySetting::automatic;
+  bool window_opened = false;
+  // A controlling terminal could be opened.
+  bool terminal = false;
+  // TERM, TMUX or STY say the terminal is tmux or screen, which pass no
+  // kitty images on.
+  bool multiplexer = false;
+  std::optional<TerminalAnswers> answers;
+};
+
+// Whether a window is to be tried at all, before anything else.
+bool tries_window(DisplaySetting setting);
+// Whether the terminal is to be asked what it can show.
+bool asks_terminal(DisplaySetting setting);
+
+DisplayKind choose_display(const DisplayFacts& facts);
+
+// From TERM, TMUX and STY (nullptr: unset).
+bool in_multiplexer(const char* term, const char* tmux, const char* sty);
+
+std::string_view display_kind_name(DisplayKind kind);
+
+}  // namespace gyro
