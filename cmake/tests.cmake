@@ -24,7 +24,8 @@ set_tests_properties(replay.file_size_limit PROPERTIES TIMEOUT 60)
 # tests/native/*_test.cpp.
 file(GLOB GYRO_NATIVE_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/*_test.cpp)
 add_executable(native_tests ${GYRO_NATIVE_TEST_SOURCES})
-target_link_libraries(native_tests PRIVATE gyro_native SDL2::SDL2 GTest::gtest GTest::gtest_main)
+target_link_libraries(native_tests PRIVATE gyro_native SDL2::SDL2 PNG::PNG ZLIB::ZLIB PkgConfig::SIXEL GTest::gtest
+                                           GTest::gtest_main)
 gtest_discover_tests(native_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
 # The core builds with the C++ standard library alone, and its includes run

@@ -49,7 +49,11 @@ void ReplyScanner::byte(unsigned char b) {
       }
       return;
     case State::escape:
-      if (b == '[') {
+      if (b == escape_byte) {
+        // The first was the Esc key.
+        other_.push_back(static_cast<char>(escape_byte));
+        sequence_.assign(1, static_cast<char>(b));
+      } else if (b == '[') {
         state_ = State::csi;
       } else if (b == '_' || b == 'P' || b == ']') {
         state_ = State::string;
