@@ -307,7 +307,7 @@ struct Probe {
   std::optional<PixelSize> text_area;
 };
 
-Probe ask_terminal(int fd, Terminal* keys) {
+Probe ask_terminal(int fd, Terminal* keys, bool multiplexer) {
   termios before{};
   const bool have_modes = tcgetattr(fd, &before) == 0;
   if (have_modes) {
@@ -319,7 +319,8 @@ Probe ask_terminal(int fd, Terminal* keys) {
     tcsetattr(fd, TCSANOW, &quiet);
   }
   ReplyScanner scanner;
-  if (write_all(fd, terminal_query)) {
+  const std::string query = (multiplexer ? "" : std::string{kitty_query}) + std::string{size_and_attributes_query};
+  if (write_all(fd, query)) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(query_limit_ms);
     while (!scanner.finished()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -366,7 +367,7 @@ class UserDisplay final : public Display {
     facts.multiplexer = in_multiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
     Probe probe;
     if (fd >= 0 && setting != DisplaySetting::cells) {
-      probe = ask_terminal(fd, links_.keys);
+      probe = ask_terminal(fd, links_.keys, facts.multiplexer);
       if (asks_terminal(setting)) facts.answers = probe.answers;
     }
     const DisplayKind kind = choose_display(facts);

@@ -12,11 +12,10 @@ namespace gyro {
 
 // The kitty graphics query (a 1 x 1 image, only asked about), the text
 // area's size in pixels, and the primary device attributes, which every
-// terminal answers and always last: their answer ends the round.
-inline constexpr std::string_view terminal_query =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
-    "\x1b[14t"
-    "\x1b[c";
+// terminal answers and always last: their answer ends the round. tmux and
+// screen, which would take the kitty query for a title, are not asked it.
+inline constexpr std::string_view kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+inline constexpr std::string_view size_and_attributes_query = "\x1b[14t\x1b[c";
 
 struct PixelSize {
   int width = 0;

@@ -1,0 +1,33 @@
+# No window: the picture in coloured cells of the terminal (here tmux, which
+# passes no images on), the drawing's pass count in the title, Esc, Esc, the
+# summary line, and the terminal as it was found.
+source "$(dirname "$0")/lib.bash"
+
+start_program_watched "" "env -u DISPLAY -u WAYLAND_DISPLAY -u GYROGLYPHICON_DISPLAY"
+wait_for_prompt "Detail (>1)"
+type_answers "${PLAIN_ANSWERS[@]}"
+
+colour_cells() { tmux -L "$TMUX_SOCKET" capture-pane -p -e >"$WORK/cells.txt"; cat "$WORK/cells.txt"; }
+# A lit pixel: a foreground other than black and the background's black.
+lit_cells() { colour_cells | grep -o $'\e\\[[0-9;]*m▀' | grep -cvE $'\e\\[(0;)?30(;40)?m▀|\e\\[40m▀' || true; }
+picture_lit() { [ "$(lit_cells)" -gt 0 ]; }
+title_says() { case "$(pane_flag pane_title)" in *"$1"*) return 0 ;; *) return 1 ;; esac; }
+
+wait_for 30 picture_lit || fail "no lit cell in the picture: $(head -c 600 "$WORK/cells.txt" | cat -v)"
+# Two pixels to a cell at the pane's 4:3: 100 x 30 cells hold 80 x 60 pixels.
+[ "$(pane | head -n 1 | grep -o '▀' | wc -l)" = 80 ] || fail "the picture is not 80 cells wide"
+[ "$(pane | grep -c '▀')" = 30 ] || fail "the picture is not 30 rows high"
+wait_for 10 title_says "passes — Esc stops" || fail "title '$(pane_flag pane_title)'"
+
+press Escape
+wait_for 10 title_says "stopped at" || fail "title '$(pane_flag pane_title)' after Esc"
+program_ended && fail "ended at the first Esc"
+picture_lit || fail "the still picture went away"
+press Escape
+wait_for_end
+[ "$(status)" = 1 ] || fail "exit status $(status)"
+assert_terminal_restored
+assert_screen_restored
+pane_shows "3 n 2 2 3" || fail "no summary line"
+pane | grep -q '▀' && fail "cells of the picture left on the screen"
+echo "terminal cells: ok"
