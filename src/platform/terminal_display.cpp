@@ -413,7 +413,46 @@ class UserDisplay final : public Display {
   Display* active_ = nullptr;
 };
 
+// A user display with a key terminal of its own.
+class DisplayWithKeys final : public Display {
+ public:
+  DisplayWithKeys(std::unique_ptr<Terminal> keys, UserDisplayLinks links) : keys_(std::move(keys)) {
+    links.keys = keys_.get();
+    if (!links.setting) {
+      // The terminal in any case; a way of showing it may be chosen by hand.
+      const DisplaySetting chosen = read_display_setting(std::getenv("GYROGLYPHICON_DISPLAY")).setting;
+      const bool by_hand = chosen == DisplaySetting::kitty || chosen == DisplaySetting::sixel ||
+                           chosen == DisplaySetting::cells;
+      links.setting = by_hand ? chosen : DisplaySetting::terminal;
+    }
+    display_ = std::make_unique<UserDisplay>(nullptr, std::move(links));
+  }
+  ~DisplayWithKeys() override { DisplayWithKeys::close(); }
+  std::optional<std::string> open() override {
+    std::optional<std::string> failure = display_->open();
+    if (failure) keys_->restore();
+    return failure;
+  }
+  void present(const Surface& surface) override { display_->present(surface); }
+  void pump_events(Keyboard& keyboard) override { display_->pump_events(keyboard); }
+  void wait_events(Keyboard& keyboard, int timeout_ms) override { display_->wait_events(keyboard, timeout_ms); }
+  void close() override {
+    display_->close();
+    keys_->restore();
+  }
+  bool lost() const override { return display_->lost(); }
+  std::string trouble() const override { return display_->trouble(); }
+
+ private:
+  std::unique_ptr<Terminal> keys_;
+  std::unique_ptr<Display> display_;
+};
+
 }  // namespace
+
+std::unique_ptr<Display> make_terminal_display_with_keys(std::unique_ptr<Terminal> keys, UserDisplayLinks links) {
+  return std::make_unique<DisplayWithKeys>(std::move(keys), std::move(links));
+}
 
 std::unique_ptr<Display> make_user_display(std::unique_ptr<Display> window, UserDisplayLinks links) {
   return std::make_unique<UserDisplay>(std::move(window), std::move(links));

@@ -30,6 +30,11 @@ struct UserDisplayLinks {
 // window: tried first where the setting allows; may be null.
 std::unique_ptr<Display> make_user_display(std::unique_ptr<Display> window, UserDisplayLinks links);
 
+// The picture in the controlling terminal (never a window), its keys read
+// from a terminal backend of its own, restored when the display closes: for
+// a tool that shows no text screen.
+std::unique_ptr<Display> make_terminal_display_with_keys(std::unique_ptr<Terminal> keys, UserDisplayLinks links);
+
 // What a terminal display has sent so far, for the benchmark.
 struct TerminalDisplayStats {
   std::uint64_t frames = 0;

@@ -1,5 +1,5 @@
 // gyroglyphicon-render as a user meets it: the process's own streams, and the
-// program's real window and clock for --window.
+// program's real window and clock for --window, the terminal for --terminal.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -7,7 +7,9 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/keys.h"
 #include "platform/real_backends.h"
+#include "platform/terminal_display.h"
 #include "replay/tool.h"
 
 namespace {
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
   environment.err_columns = terminal_columns;
   environment.cores = static_cast<int>(std::thread::hardware_concurrency());
   environment.make_window = gyro::make_sdl_display;
+  environment.make_terminal_display = [] {
+    gyro::UserDisplayLinks links;
+    links.passes = gyro::passes_drawn;
+    return gyro::make_terminal_display_with_keys(gyro::make_curses_terminal(), links);
+  };
   environment.make_clock = gyro::make_system_clock;
 
   const gyro::replay::ToolResult result =

@@ -70,6 +70,11 @@ class ArgumentReader {
     if (split != std::string::npos) attached_value_ = argument.substr(split + (argument[split] == '=' ? 1 : 0));
     if (name == "--window") {
       options_.window = flag(name);
+      window_given_ = true;
+    } else if (name == "--terminal") {
+      // Shown like the window, only in the terminal.
+      options_.window = flag(name);
+      options_.terminal = true;
     } else if (name == "--quiet" || name == "-q") {
       options_.quiet = flag(name);
     } else if (name == "--help" || name == "-h") {
@@ -153,12 +158,13 @@ class ArgumentReader {
     if (options_.delay_ms && !gif) fail("--delay needs -o FILE.gif");
     if (options_.sheet_columns > 0) check_sheet();
     if (options_.reduction > 1 && options_.sheet_columns == 0) fail("--scale 1/K needs --sheet");
-    if (!output_given_ && !options_.window) fail("nothing to write: give -o FILE or --window");
+    if (window_given_ && options_.terminal) fail("--window or --terminal: not both");
+    if (!output_given_ && !options_.window) fail("nothing to write: give -o FILE, --window or --terminal");
   }
 
   void check_sheet() {
     if (options_.format != ImageFormat::png) fail("--sheet needs -o FILE.png");
-    if (options_.window) fail("--sheet draws without a window: not with --window");
+    if (options_.window) fail("--sheet draws without a window: not with --window or --terminal");
   }
 
   static std::string join(const std::vector<std::string>& words) {
@@ -173,6 +179,7 @@ class ArgumentReader {
 
   const std::vector<std::string>& arguments_;
   std::size_t index_ = 0;
+  bool window_given_ = false;
   std::optional<std::string> attached_value_;
   Options options_;
   bool scale_given_ = false;

@@ -42,6 +42,8 @@ const char* const usage_text =
     "  -j N, --jobs N   draw N lines at once (default: one per processor core)\n"
     "  --window         show the drawing in a window; Esc stops it (the file then\n"
     "                   shows the picture as it stands), a second Esc closes it\n"
+    "  --terminal       show it so in this terminal (kitty graphics, sixel or\n"
+    "                   coloured cells), with no window\n"
     "  --quiet          no progress bar\n"
     "  --help           this text\n"
     "  --version        the version\n"
@@ -120,9 +122,10 @@ std::unique_ptr<RunBackends> headless_backends() {
 }
 
 // The window with a real clock, paced as the program paces it.
-std::unique_ptr<RunBackends> window_backends(const Environment& environment) {
+std::unique_ptr<RunBackends> window_backends(const Environment& environment, bool in_terminal) {
   auto run = headless_backends();
-  run->window = std::make_unique<WatchedWindow>(environment.make_window());
+  run->window =
+      std::make_unique<WatchedWindow>(in_terminal ? environment.make_terminal_display() : environment.make_window());
   run->clock = environment.make_clock();
   run->backends.display = run->window.get();
   run->backends.clock = run->clock.get();
@@ -140,14 +143,15 @@ class Installed {
   Installed& operator=(const Installed&) = delete;
 };
 
-bool open_window(const Messages& messages) {
+bool open_window(const Messages& messages, bool in_terminal) {
   i16 driver = 0;
   i16 mode = 0;
   initgraph(&driver, &mode, "");
   const i16 code = graphresult();
   if (code == graphics_error::ok) return true;
   const std::string& reason = display_failure();
-  messages.say(std::string{"cannot open the window: "} + grapherrormsg(code) + (reason.empty() ? "" : ": " + reason));
+  messages.say(std::string{in_terminal ? "cannot show the picture in the terminal: " : "cannot open the window: "} +
+               grapherrormsg(code) + (reason.empty() ? "" : ": " + reason));
   return false;
 }
 
@@ -208,10 +212,10 @@ class PictureRender {
       if (!begun) return failure(begun.error());
       file.emplace(std::move(*begun));
     }
-    const auto run = options_.window ? window_backends(environment_) : headless_backends();
+    const auto run = options_.window ? window_backends(environment_, options_.terminal) : headless_backends();
     window_ = run->window.get();
     Installed installed{run->backends};
-    if (options_.window && !open_window(messages_)) return {exit_status::failed, 0};
+    if (options_.window && !open_window(messages_, options_.terminal)) return {exit_status::failed, 0};
     set_up_picture(picture_.line);
     const Drawn drawn = draw(passes, file ? &*file : nullptr);
     if (drawn.ending == Ending::failed) return failure({drawn.reason});
@@ -219,14 +223,20 @@ class PictureRender {
     if (file) {
       if (const Status finished = finish_file(*file); !finished) return failure(finished.error());
     }
-    if (drawn.ending == Ending::stopped) say_stopped(file ? &*file : nullptr);
+    // In the terminal, said once the picture has made way for the text.
+    if (drawn.ending == Ending::stopped && !options_.terminal) say_stopped(file ? &*file : nullptr);
     if (options_.window) hold_until_esc();
+    if (options_.terminal) {
+      closegraph();
+      if (drawn.ending == Ending::stopped) say_stopped(file ? &*file : nullptr);
+    }
     return pending_signal() != 0 ? ended_by_signal() : ToolResult{};
   }
 
  private:
   std::unique_ptr<ProgressBar> progress_bar(const std::string& what, std::uint64_t total) const {
-    const bool wanted = environment_.err_is_terminal && !options_.quiet;
+    // Never over the picture in the terminal.
+    const bool wanted = environment_.err_is_terminal && !options_.quiet && !options_.terminal;
     return std::make_unique<ProgressBar>(err_, wanted, "line " + std::to_string(picture_.line_number) + what, total,
                                          environment_.err_columns);
   }

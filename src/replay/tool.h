@@ -54,7 +54,9 @@ struct Options {
   int jobs = 0;
   // All lines' pictures in one PNG, this many side by side; 0: no sheet.
   int sheet_columns = 0;
+  // Shown as it is drawn: in the window, or with terminal in the terminal.
   bool window = false;
+  bool terminal = false;
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -79,6 +81,8 @@ struct Environment {
   int cores = 1;
   // For --window only.
   std::function<std::unique_ptr<Display>()> make_window;
+  // For --terminal only: the picture in the terminal, which also gives its keys.
+  std::function<std::unique_ptr<Display>()> make_terminal_display;
   std::function<std::unique_ptr<Clock>()> make_clock;
 };
 

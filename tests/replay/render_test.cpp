@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--scale", "2"}, "--scale needs -o FILE.png or -o FILE.gif"},
         BadOptions{{"-o", ""}, "option '-o' needs a file name, not an empty one"},
         BadOptions{{"--output="}, "option '--output' needs a file name, not an empty one"},
-        BadOptions{{}, "nothing to write: give -o FILE or --window"},
-        BadOptions{{"--passes", "5", "--quiet"}, "nothing to write: give -o FILE or --window"},
+        BadOptions{{}, "nothing to write: give -o FILE, --window or --terminal"},
+        BadOptions{{"--passes", "5", "--quiet"}, "nothing to write: give -o FILE, --window or --terminal"},
         BadOptions{{"--loop", "-o", "x.png"}, "--loop needs -o FILE.gif"},
         BadOptions{{"--delay", "100", "-o", "x.png"}, "--delay needs -o FILE.gif"},
         BadOptions{{"--delay", "5", "-o", "x.gif"}, "option '--delay' needs a whole number from 10 to 655350: '5'"},
@@ -125,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--scale", "1/17", "--sheet", "2", "-o", "x.png"},
                    "option '--scale' needs a whole number from 1 to 16 after 1/: '1/17'"},
         BadOptions{{"--sheet", "2", "-o", "x.gif"}, "--sheet needs -o FILE.png"},
-        BadOptions{{"--sheet", "2", "--window", "-o", "x.png"}, "--sheet draws without a window: not with --window"},
+        BadOptions{{"--sheet", "2", "--window", "-o", "x.png"},
+                   "--sheet draws without a window: not with --window or --terminal"},
+        BadOptions{{"--sheet", "2", "--terminal", "-o", "x.png"},
+                   "--sheet draws without a window: not with --window or --terminal"},
+        BadOptions{{"--window", "--terminal"}, "--window or --terminal: not both"},
         BadOptions{{"-j0", "-o", "x.png"}, "option '-j' needs a whole number from 1 to 1024: '0'"}));
 
 TEST(Arguments, TakeTheLineAsOneArgumentOrAsItsFields) {
