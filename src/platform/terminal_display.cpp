@@ -110,6 +110,7 @@ class TerminalPictureDisplay final : public Display {
     terminal_signals.picture_off = off_sequence_.data();
     terminal_signals.picture_stopped = 0;
     reenter_ = true;
+    quit_ = false;
     worker_ = std::thread([this] { work(); });
     return std::nullopt;
   }
