@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -161,7 +162,10 @@ class TerminalPictureDisplay final : public Display {
     worker_.join();
     terminal_signals.picture_off = nullptr;
     terminal_signals.picture_off_length = 0;
-    if (!lost_) write_out(off_sequence_);
+    // Taken off by a stop already: the terminal is the shell's.
+    const bool taken_off = terminal_signals.picture_stopped;
+    terminal_signals.picture_stopped = 0;
+    if (!lost_ && !taken_off) write_all(fd_, off_sequence_);
   }
 
   bool lost() const override { return lost_; }
@@ -180,19 +184,34 @@ class TerminalPictureDisplay final : public Display {
   // Back from Ctrl-Z: the stop handler took the picture off.
   void catch_up_on_stop() {
     if (!terminal_signals.picture_stopped) return;
+    // The rest of a frame begun before the stop is not to follow now, on the
+    // shell's screen, but the picture anew.
+    suspended_ = true;
     terminal_signals.picture_stopped = 0;
     std::lock_guard lock(mutex_);
     reenter_ = true;
     wake_.notify_one();
   }
 
+  // The worker's writes, one call for each piece: none once a stop took the
+  // picture off, so that nothing of it lands on the shell's screen. (The
+  // terminal lets one write call finish before the next, the stop
+  // handler's, begins.)
   void write_out(std::string_view bytes) {
-    if (lost_) return;
-    if (!write_all(fd_, bytes)) {
-      lost_ = true;
-      return;
+    constexpr std::size_t piece = 4096;
+    while (!bytes.empty() && !lost_) {
+      if (terminal_signals.picture_stopped || suspended_) return;
+      const ssize_t n = write(fd_, bytes.data(), std::min(bytes.size(), piece));
+      if (n > 0) {
+        bytes_ += static_cast<std::uint64_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd out{fd_, POLLOUT, 0};
+        poll(&out, 1, 100);
+      } else if (!(n < 0 && errno == EINTR)) {
+        lost_ = true;
+      }
     }
-    bytes_ += bytes.size();
   }
 
   // The worker: the newest frame, at most one per frame interval, the
@@ -223,7 +242,10 @@ class TerminalPictureDisplay final : public Display {
       const TerminalSize size = size_of(fd_, answered_);
       const bool resized = size != size_;
       size_ = size;
-      if (reenter) write_out(enter_sequence);
+      if (reenter) {
+        suspended_ = false;
+        write_out(enter_sequence);
+      }
       const bool redraw = reenter || resized;
       if (redraw) shown_ = {};
       if (have_surface && (fresh || redraw)) {
@@ -282,6 +304,8 @@ class TerminalPictureDisplay final : public Display {
   bool opened_ = false;
   bool keys_recently_ = false;
   std::atomic<bool> lost_{false};
+  // From the end of a stop until the worker has entered the picture again.
+  std::atomic<bool> suspended_{false};
 
   std::thread worker_;
   std::mutex mutex_;

@@ -47,9 +47,10 @@ void on_stop(int) {
     state.stopped_in_view = 1;
   }
   if (const char* off = state.picture_off; off != nullptr && state.fd >= 0) {
+    // First, so that the picture's thread writes no more.
+    state.picture_stopped = 1;
     // Nothing to tell if it fails: the shell's screen is then left as is.
     [[maybe_unused]] const ssize_t written = write(state.fd, off, state.picture_off_length);
-    state.picture_stopped = 1;
   }
   // A failure here leaves the program's modes to the shell; a handler has
   // no one to tell, and the shell resets them at its next prompt.

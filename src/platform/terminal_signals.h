@@ -26,8 +26,9 @@ struct TerminalSignalState {
   volatile std::sig_atomic_t stopped_in_view = 0;
   volatile std::sig_atomic_t resized = 0;
   // While the picture is shown in the terminal: the bytes that take it off
-  // again, written by the stop handler, which then notes the stop for the
-  // picture to be shown anew.
+  // again, written by the stop handler, which notes the stop first: the
+  // picture's thread then writes nothing until the main thread, continued,
+  // has it shown anew.
   const char* volatile picture_off = nullptr;
   volatile std::size_t picture_off_length = 0;
   volatile std::sig_atomic_t picture_stopped = 0;

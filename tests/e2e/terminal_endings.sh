@@ -1,0 +1,57 @@
+# The picture in the terminal's cells and the ways a run can end or pause:
+# Ctrl-Z takes the picture off while the program is stopped and fg brings it
+# back, a resize fits it again, and Ctrl-C, SIGTERM and SIGHUP leave no
+# picture, no alternate screen, no hidden cursor and no changed mode.
+source "$(dirname "$0")/lib.bash"
+
+no_window="env -u DISPLAY -u WAYLAND_DISPLAY GYROGLYPHICON_DISPLAY=cells"
+picture_cells() { pane | grep -o '▀' | wc -l; }
+picture_up() { [ "$(picture_cells)" -gt 100 ]; }
+no_picture() { [ "$(picture_cells)" = 0 ]; }
+first_row_cells() { pane | head -n 1 | grep -o '▀' | wc -l; }
+picture_width_is() { [ "$(first_row_cells)" = "$1" ]; }
+
+# Ctrl-Z and fg from an interactive shell, and a resize meanwhile.
+start_in_shell "" "$no_window"
+wait_for_prompt "Detail (>1)"
+type_answers "${PLAIN_ANSWERS[@]}"
+wait_for 30 picture_up || fail "no picture"
+press C-z
+wait_for 10 program_stopped || fail "Ctrl-Z did not stop the program"
+wait_for 10 alternate_screen_off || fail "the picture's screen stayed while stopped"
+wait_for 10 no_picture || fail "the picture stayed while stopped"
+[ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor stayed hidden while stopped"
+type_line fg
+wait_for 10 picture_up || fail "the picture did not come back after fg"
+# 100 x 30 cells hold 80 x 60 pixels in 80 x 30 cells; 60 x 30 hold 60 x 45.
+[ "$(first_row_cells)" = 80 ] || fail "the picture is $(first_row_cells) cells wide, not 80"
+tmux -L "$TMUX_SOCKET" resize-window -x 60 -y 30
+wait_for 10 picture_width_is 60 || fail "the picture did not fit the smaller terminal: $(first_row_cells) wide"
+press Escape Escape
+wait_for_end
+[ "$(status)" = 1 ] || fail "exit status $(status)"
+assert_terminal_restored
+assert_screen_restored
+no_picture || fail "the picture was left on the screen"
+
+# $1: how the run is ended (a key or a signal name); $2: the status expected.
+end_while_drawing() {
+  start_program_watched "" "$no_window"
+  wait_for_prompt "Detail (>1)"
+  type_answers "${PLAIN_ANSWERS[@]}"
+  wait_for 30 picture_up || fail "no picture before $1"
+  case $1 in
+    C-c) press C-c ;;
+    *) signal_program "$1" ;;
+  esac
+  wait_for_end
+  [ "$(status)" = "$2" ] || fail "exit status $(status) after $1, not $2"
+  assert_terminal_restored
+  assert_screen_restored
+  no_picture || fail "the picture was left on the screen after $1"
+}
+
+end_while_drawing C-c 130
+end_while_drawing TERM 143
+end_while_drawing HUP 129
+echo "terminal endings: ok"
