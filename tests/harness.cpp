@@ -29,6 +29,7 @@ Outcome run(const Script& script) {
   outcome.screen = text_screen();
   outcome.surface = graphics_surface();
   outcome.polls = memory->terminal.polls;
+  outcome.passes = passes_drawn();
   outcome.shown = memory->terminal.shown;
   outcome.presents = memory->display.presents;
   outcome.display_closes = memory->display.closes;

@@ -9,6 +9,7 @@
 
 #include "control/driver.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/memory_backends.h"
 #include "platform/surface.h"
 #include "platform/text_screen.h"
@@ -58,6 +59,8 @@ struct Outcome {
   TextScreen screen;
   Surface surface;
   unsigned polls = 0;
+  // As the key polls counted them (keys.h).
+  PassCount passes;
   std::vector<std::string> shown;
   unsigned presents = 0;
   unsigned display_closes = 0;

@@ -44,6 +44,8 @@ TEST(Program, TheFinalWaitHoldsThePictureUntilASecondEsc) {
   held.keys = {{50, {ESC}}, {51, {'a'}}, {52, {0}}, {60, {keys::up, ESC}}};
   const Outcome o = run(held);
   EXPECT_EQ(o.polls, 61u) << "drawing ends at pass 50; the wait polls on to the second Esc";
+  EXPECT_EQ(o.passes.passes, 50u) << "the count stops at the first Esc";
+  EXPECT_TRUE(o.passes.stopped);
   EXPECT_EQ(o.out, "1 n 2 2 1 2 0\n");
 
   const Outcome drawn = run(Script::piped(one_arm_run).escape_after(50));

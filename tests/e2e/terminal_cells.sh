@@ -1,9 +1,10 @@
 # No window: the picture in coloured cells of the terminal (here tmux, which
 # passes no images on), the drawing's pass count in the title, Esc, Esc, the
-# summary line, and the terminal as it was found.
+# summary line, and the terminal as it was found. A GYROGLYPHICON_DISPLAY
+# that names nothing is told, and the choice made as without it.
 source "$(dirname "$0")/lib.bash"
 
-start_program_watched "" "env -u DISPLAY -u WAYLAND_DISPLAY -u GYROGLYPHICON_DISPLAY"
+start_program_watched "2>$WORK/err" "env -u DISPLAY -u WAYLAND_DISPLAY GYROGLYPHICON_DISPLAY=sixels"
 wait_for_prompt "Detail (>1)"
 type_answers "${PLAIN_ANSWERS[@]}"
 
@@ -30,4 +31,6 @@ assert_terminal_restored
 assert_screen_restored
 pane_shows "3 n 2 2 3" || fail "no summary line"
 pane | grep -q '▀' && fail "cells of the picture left on the screen"
+[ "$(cat "$WORK/err")" = "gyroglyphicon: GYROGLYPHICON_DISPLAY=sixels is none of window, terminal, kitty, sixel, cells: choosing by itself" ] ||
+  fail "error output '$(cat "$WORK/err")'"
 echo "terminal cells: ok"
