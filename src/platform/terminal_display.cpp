@@ -92,8 +92,8 @@ TerminalSize size_of(int fd, const std::optional<PixelSize>& answered) {
 class TerminalPictureDisplay final : public Display {
  public:
   TerminalPictureDisplay(int fd, bool owns_fd, DisplayKind kind, std::optional<PixelSize> answered,
-                         UserDisplayLinks links)
-      : fd_(fd), owns_fd_(owns_fd), kind_(kind), answered_(answered), links_(std::move(links)) {
+                         UserDisplayLinks links, bool titles)
+      : fd_(fd), owns_fd_(owns_fd), kind_(kind), answered_(answered), links_(std::move(links)), titles_(titles) {
     if (kind_ == DisplayKind::kitty) off_sequence_ = "\x1b\\" + kitty_delete_command(kitty_image_id);
     // A stop in the middle of an image: its string ended first.
     if (kind_ == DisplayKind::sixel) off_sequence_ = "\x1b\\";
@@ -254,7 +254,7 @@ class TerminalPictureDisplay final : public Display {
         last_frame = Clock::now();
       }
       const std::string title = picture_title(passes_.load(), stopped_.load());
-      if (title != title_shown && (redraw || Clock::now() - last_title >= title_interval)) {
+      if (titles_ && title != title_shown && (redraw || Clock::now() - last_title >= title_interval)) {
         write_out("\x1b]2;" + title + "\x1b\\");
         title_shown = title;
         last_title = Clock::now();
@@ -300,6 +300,7 @@ class TerminalPictureDisplay final : public Display {
   const DisplayKind kind_;
   const std::optional<PixelSize> answered_;
   UserDisplayLinks links_;
+  const bool titles_;
   std::string off_sequence_;
   bool opened_ = false;
   bool keys_recently_ = false;
@@ -332,7 +333,8 @@ struct Probe {
   std::optional<PixelSize> text_area;
 };
 
-Probe ask_terminal(int fd, Terminal* keys, bool multiplexer) {
+// kitty_query: false where the query would show as text or as a title.
+Probe ask_terminal(int fd, Terminal* keys, bool kitty_query_too) {
   termios before{};
   const bool have_modes = tcgetattr(fd, &before) == 0;
   if (have_modes) {
@@ -344,7 +346,7 @@ Probe ask_terminal(int fd, Terminal* keys, bool multiplexer) {
     tcsetattr(fd, TCSANOW, &quiet);
   }
   ReplyScanner scanner;
-  const std::string query = (multiplexer ? "" : std::string{kitty_query}) + std::string{size_and_attributes_query};
+  const std::string query = (kitty_query_too ? std::string{kitty_query} : "") + std::string{size_and_attributes_query};
   if (write_all(fd, query)) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(query_limit_ms);
     while (!scanner.finished()) {
@@ -390,9 +392,12 @@ class UserDisplay final : public Display {
                        : -1;
     facts.terminal = fd >= 0;
     facts.multiplexer = in_multiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
+    // The Linux console prints what it does not know of APC and OSC strings.
+    const char* term = std::getenv("TERM");
+    const bool linux_console = term != nullptr && std::string_view{term}.starts_with("linux");
     Probe probe;
     if (fd >= 0 && setting != DisplaySetting::cells) {
-      probe = ask_terminal(fd, links_.keys, facts.multiplexer);
+      probe = ask_terminal(fd, links_.keys, !facts.multiplexer && !linux_console);
       if (asks_terminal(setting)) facts.answers = probe.answers;
     }
     const DisplayKind kind = choose_display(facts);
@@ -400,7 +405,7 @@ class UserDisplay final : public Display {
       if (fd >= 0) ::close(fd);
       return tries_window(setting) ? window_failure : std::optional<std::string>{"no terminal to show it in"};
     }
-    terminal_ = std::make_unique<TerminalPictureDisplay>(fd, true, kind, probe.text_area, links_);
+    terminal_ = std::make_unique<TerminalPictureDisplay>(fd, true, kind, probe.text_area, links_, !linux_console);
     active_ = terminal_.get();
     return terminal_->open();
   }
@@ -484,7 +489,7 @@ std::unique_ptr<Display> make_user_display(std::unique_ptr<Display> window, User
 }
 
 std::unique_ptr<Display> make_terminal_display(int fd, DisplayKind kind, UserDisplayLinks links) {
-  return std::make_unique<TerminalPictureDisplay>(fd, false, kind, std::nullopt, std::move(links));
+  return std::make_unique<TerminalPictureDisplay>(fd, false, kind, std::nullopt, std::move(links), true);
 }
 
 TerminalDisplayStats terminal_display_stats(const Display& display) {
