@@ -115,6 +115,9 @@ void set_leave_view_sequence(const char* sequence) {
 void restore_terminal_from_handler() {
   const TerminalSignalState& state = terminal_signals;
   if (state.fd < 0) return;
+  if (const char* off = state.picture_off; off != nullptr) {
+    [[maybe_unused]] const ssize_t written = write(state.fd, off, state.picture_off_length);
+  }
   if (state.view_on_screen && state.leave_view_length > 0) {
     // The process dies next: a short write has no one to retry it.
     [[maybe_unused]] const ssize_t written =

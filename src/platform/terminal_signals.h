@@ -52,8 +52,9 @@ void give_back_terminal_signals();
 // The sequence that leaves the view, as the terminal's description has it;
 // cut to nothing when it would not fit. Ctrl-Z held off.
 void set_leave_view_sequence(const char* sequence);
-// For a handler of a signal that kills the process: the view left and the
-// modes as found, with the state as it stands. Async-signal-safe.
+// For a handler of a signal that kills the process: the picture taken off,
+// the view left and the modes as found, with the state as it stands.
+// Async-signal-safe.
 void restore_terminal_from_handler();
 
 // Holds Ctrl-Z off on this thread while the terminal's state changes, so that

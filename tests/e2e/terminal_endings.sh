@@ -1,7 +1,8 @@
 # The picture in the terminal's cells and the ways a run can end or pause:
 # Ctrl-Z takes the picture off while the program is stopped and fg brings it
-# back, a resize fits it again, and Ctrl-C, SIGTERM and SIGHUP leave no
-# picture, no alternate screen, no hidden cursor and no changed mode.
+# back, a resize fits it again, and Ctrl-C, SIGTERM, SIGHUP and a signal
+# that kills at once (SIGUSR1) leave no picture, no alternate screen, no
+# hidden cursor and no changed mode.
 source "$(dirname "$0")/lib.bash"
 
 no_window="env -u DISPLAY -u WAYLAND_DISPLAY GYROGLYPHICON_DISPLAY=cells"
@@ -54,4 +55,5 @@ end_while_drawing() {
 end_while_drawing C-c 130
 end_while_drawing TERM 143
 end_while_drawing HUP 129
+end_while_drawing USR1 138
 echo "terminal endings: ok"
