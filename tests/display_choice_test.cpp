@@ -17,6 +17,7 @@ using K = DisplayKind;
 constexpr TerminalAnswers kitty_and_sixel{true, true};
 constexpr TerminalAnswers sixel_only{false, true};
 constexpr TerminalAnswers nothing_special{false, false};
+constexpr TerminalAnswers no_answer{false, false, false};
 
 struct Case {
   const char* name;
@@ -27,22 +28,26 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case cases[] = {
-    {"window_first", {S::automatic, true, true, false, kitty_and_sixel}, K::window},
-    {"kitty_before_sixel", {S::automatic, false, true, false, kitty_and_sixel}, K::kitty},
-    {"sixel_from_attribute_4", {S::automatic, false, true, false, sixel_only}, K::sixel},
-    {"cells_otherwise", {S::automatic, false, true, false, nothing_special}, K::cells},
-    {"cells_when_unasked", {S::automatic, false, true, false, std::nullopt}, K::cells},
-    {"neither_window_nor_terminal", {S::automatic, false, false, false, std::nullopt}, K::none},
-    {"multiplexer_passes_no_kitty", {S::automatic, false, true, true, TerminalAnswers{true, false}}, K::cells},
-    {"multiplexer_passing_sixel", {S::automatic, false, true, true, kitty_and_sixel}, K::sixel},
-    {"window_setting_never_the_terminal", {S::window, false, true, false, kitty_and_sixel}, K::none},
-    {"window_setting_with_a_window", {S::window, true, true, false, std::nullopt}, K::window},
-    {"terminal_setting_over_a_window", {S::terminal, true, true, false, sixel_only}, K::sixel},
-    {"terminal_setting_without_terminal", {S::terminal, true, false, false, std::nullopt}, K::none},
-    {"kitty_by_hand", {S::kitty, false, true, true, std::nullopt}, K::kitty},
-    {"sixel_by_hand_over_a_window", {S::sixel, true, true, false, nothing_special}, K::sixel},
-    {"cells_by_hand_over_kitty", {S::cells, false, true, false, kitty_and_sixel}, K::cells},
-    {"by_hand_needs_a_terminal", {S::cells, false, false, false, std::nullopt}, K::none},
+    {"window_first", {S::automatic, true, true, false, false, kitty_and_sixel}, K::window},
+    {"kitty_before_sixel", {S::automatic, false, true, false, false, kitty_and_sixel}, K::kitty},
+    {"sixel_from_attribute_4", {S::automatic, false, true, false, false, sixel_only}, K::sixel},
+    {"cells_otherwise", {S::automatic, false, true, false, false, nothing_special}, K::cells},
+    {"cells_when_unasked", {S::automatic, false, true, false, false, std::nullopt}, K::cells},
+    {"neither_window_nor_terminal", {S::automatic, false, false, false, false, std::nullopt}, K::none},
+    {"multiplexer_passes_no_kitty", {S::automatic, false, true, true, false, TerminalAnswers{true, false}}, K::cells},
+    {"multiplexer_passing_sixel", {S::automatic, false, true, true, false, kitty_and_sixel}, K::sixel},
+    {"window_setting_never_the_terminal", {S::window, false, true, false, false, kitty_and_sixel}, K::none},
+    {"window_setting_with_a_window", {S::window, true, true, false, false, std::nullopt}, K::window},
+    {"terminal_setting_over_a_window", {S::terminal, true, true, false, false, sixel_only}, K::sixel},
+    {"terminal_setting_without_terminal", {S::terminal, true, false, false, false, std::nullopt}, K::none},
+    {"kitty_by_hand", {S::kitty, false, true, true, false, std::nullopt}, K::kitty},
+    {"sixel_by_hand_over_a_window", {S::sixel, true, true, false, false, nothing_special}, K::sixel},
+    {"cells_by_hand_over_kitty", {S::cells, false, true, false, false, kitty_and_sixel}, K::cells},
+    {"dumb_terminal_silent", {S::automatic, false, true, false, true, no_answer}, K::none},
+    {"dumb_terminal_that_answers", {S::automatic, false, true, false, true, sixel_only}, K::sixel},
+    {"dumb_terminal_by_hand", {S::cells, false, true, false, true, std::nullopt}, K::cells},
+    {"silent_terminal_gets_cells", {S::automatic, false, true, false, false, no_answer}, K::cells},
+    {"by_hand_needs_a_terminal", {S::cells, false, false, false, false, std::nullopt}, K::none},
 };
 
 class DisplayChoiceCase : public ::testing::TestWithParam<Case> {};

@@ -49,9 +49,13 @@ DisplayKind choose_display(const DisplayFacts& facts) {
     case DisplaySetting::kitty: return DisplayKind::kitty;
     case DisplaySetting::sixel: return DisplayKind::sixel;
     case DisplaySetting::cells: return DisplayKind::cells;
-    default: return best_terminal_kind(facts);
+    default:
+      if (facts.dumb && !(facts.answers && facts.answers->answered)) return DisplayKind::none;
+      return best_terminal_kind(facts);
   }
 }
+
+bool dumb_terminal(const char* term) { return term != nullptr && std::string_view{term} == "dumb"; }
 
 bool in_multiplexer(const char* term, const char* tmux, const char* sty) {
   if ((tmux != nullptr && *tmux != '\0') || (sty != nullptr && *sty != '\0')) return true;

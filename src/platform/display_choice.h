@@ -25,6 +25,8 @@ struct TerminalAnswers {
   bool kitty_graphics = false;
   // Its primary device attributes list 4.
   bool sixel = false;
+  // It answered the device attributes at all.
+  bool answered = true;
 };
 
 struct DisplayFacts {
@@ -35,6 +37,9 @@ struct DisplayFacts {
   // TERM, TMUX or STY say the terminal is tmux or screen, which pass no
   // kitty images on.
   bool multiplexer = false;
+  // TERM says it cannot move its cursor: unless it answers after all, cells
+  // would come out as a stream of characters.
+  bool dumb = false;
   std::optional<TerminalAnswers> answers;
 };
 
@@ -47,6 +52,7 @@ DisplayKind choose_display(const DisplayFacts& facts);
 
 // From TERM, TMUX and STY (nullptr: unset).
 bool in_multiplexer(const char* term, const char* tmux, const char* sty);
+bool dumb_terminal(const char* term);
 
 std::string_view display_kind_name(DisplayKind kind);
 

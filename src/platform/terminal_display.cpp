@@ -395,6 +395,7 @@ class UserDisplay final : public Display {
     // The Linux console prints what it does not know of APC and OSC strings.
     const char* term = std::getenv("TERM");
     const bool linux_console = term != nullptr && std::string_view{term}.starts_with("linux");
+    facts.dumb = dumb_terminal(term);
     Probe probe;
     if (fd >= 0 && setting != DisplaySetting::cells) {
       probe = ask_terminal(fd, links_.keys, !facts.multiplexer && !linux_console);

@@ -30,7 +30,11 @@ class ReplyScanner {
   void feed(std::string_view bytes);
   // The device attributes came: nothing more is waited for.
   bool finished() const { return finished_; }
-  TerminalAnswers answers() const { return answers_; }
+  TerminalAnswers answers() const {
+    TerminalAnswers answers = answers_;
+    answers.answered = finished_;
+    return answers;
+  }
   std::optional<PixelSize> text_area() const { return text_area_; }
   // The bytes that were no answer, taken once.
   std::string take_other_bytes();
