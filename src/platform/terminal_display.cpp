@@ -42,6 +42,8 @@ constexpr auto title_interval = std::chrono::milliseconds(250);
 // The still picture wakes this often when nothing happens: keys, a resize
 // and signals wake it at once.
 constexpr int still_wait_ms = 500;
+// Longer than the terminal backend waits for the rest of an escape sequence.
+constexpr auto input_settle_time = std::chrono::milliseconds(100);
 
 // Push the title, the alternate screen, no cursor, a clear screen.
 constexpr std::string_view enter_sequence = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
@@ -141,13 +143,16 @@ class TerminalPictureDisplay final : public Display {
       nudged_ = true;
       wake_.notify_one();
     }
-    // After keys, the short wait the caller asked for: an Esc may still be
-    // settling. Otherwise sleep until the terminal has something.
-    const int wait = keys_recently_ ? timeout_ms : std::max(timeout_ms, still_wait_ms);
+    // Soon after keys, the short wait the caller asked for: a lone Esc is
+    // settled only by time passing. Otherwise sleep until the terminal has
+    // something.
+    const bool keys_recently = Clock::now() - last_input_ < input_settle_time;
+    const int wait = keys_recently ? timeout_ms : std::max(timeout_ms, still_wait_ms);
     pollfd input{fd_, POLLIN, 0};
     const int ready = poll(&input, 1, wait);
-    keys_recently_ = ready > 0 && (input.revents & POLLIN) != 0;
-    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && !keys_recently_) lost_ = true;
+    if (ready > 0 && (input.revents & POLLIN) != 0) last_input_ = Clock::now();
+    // Hung up: no key will come, and the poll would return at once forever.
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) lost_ = true;
     pump_events(keyboard);
   }
 
@@ -303,7 +308,7 @@ class TerminalPictureDisplay final : public Display {
   const bool titles_;
   std::string off_sequence_;
   bool opened_ = false;
-  bool keys_recently_ = false;
+  Clock::time_point last_input_{};
   std::atomic<bool> lost_{false};
   // From the end of a stop until the worker has entered the picture again.
   std::atomic<bool> suspended_{false};
