@@ -6,6 +6,7 @@ source "$(dirname "$0")/lib.bash"
 
 start_program_watched "2>$WORK/err" "env -u DISPLAY -u WAYLAND_DISPLAY GYROGLYPHICON_DISPLAY=sixels"
 wait_for_prompt "Detail (>1)"
+tmux -L "$TMUX_SOCKET" select-pane -T gyro-test-pane
 type_answers "${PLAIN_ANSWERS[@]}"
 
 colour_cells() { tmux -L "$TMUX_SOCKET" capture-pane -p -e >"$WORK/cells.txt"; cat "$WORK/cells.txt"; }
@@ -31,6 +32,7 @@ assert_terminal_restored
 assert_screen_restored
 pane_shows "3 n 2 2 3" || fail "no summary line"
 pane | grep -q '▀' && fail "cells of the picture left on the screen"
+[ "$(pane_flag pane_title)" = gyro-test-pane ] || fail "title not given back: '$(pane_flag pane_title)'"
 [ "$(cat "$WORK/err")" = "gyroglyphicon: GYROGLYPHICON_DISPLAY=sixels is none of window, terminal, kitty, sixel, cells: choosing by itself" ] ||
   fail "error output '$(cat "$WORK/err")'"
 echo "terminal cells: ok"
