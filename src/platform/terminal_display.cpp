@@ -380,6 +380,7 @@ class UserDisplay final : public Display {
       : window_(std::move(window)), links_(std::move(links)) {}
 
   std::optional<std::string> open() override {
+    active_ = nullptr;
     const DisplaySetting setting = read_setting();
     DisplayFacts facts;
     facts.setting = setting;
