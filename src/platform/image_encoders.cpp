@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace gyro {
@@ -112,9 +113,12 @@ std::string sixel_image(const ColourGrid& frame, const std::array<std::uint32_t,
 }
 
 KittyPayload kitty_payload(const ColourGrid& frame, const std::array<std::uint32_t, 16>& palette) {
+  // Both at once, on two cores: the frame waits for the slower only.
+  std::future<std::string> rgb_data =
+      std::async(std::launch::async, [&frame, &palette] { return compressed_rgb(frame, palette); });
   KittyPayload png{"f=100", indexed_png(frame, palette)};
   KittyPayload rgb{"f=24,o=z,s=" + std::to_string(frame.width) + ",v=" + std::to_string(frame.height),
-                   compressed_rgb(frame, palette)};
+                   rgb_data.get()};
   if (png.data.empty()) return rgb;
   if (rgb.data.empty()) return png;
   return png.data.size() <= rgb.data.size() ? png : rgb;

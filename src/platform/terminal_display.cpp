@@ -50,8 +50,9 @@ constexpr std::string_view enter_sequence = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[
 // The screen cleared, the cursor back, the shell's screen and title again.
 constexpr std::string_view leave_sequence = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l\x1b[23;0t";
 
+// At most 60 frames a second in cells, 30 in images.
 std::chrono::milliseconds frame_interval(DisplayKind kind) {
-  return std::chrono::milliseconds(kind == DisplayKind::cells ? 16 : 33);
+  return std::chrono::milliseconds(kind == DisplayKind::cells ? 17 : 34);
 }
 
 // False when the terminal is gone.
@@ -254,9 +255,10 @@ class TerminalPictureDisplay final : public Display {
       const bool redraw = reenter || resized;
       if (redraw) shown_ = {};
       if (have_surface && (fresh || redraw)) {
+        // From its start: the interval includes the encoding.
+        last_frame = Clock::now();
         send_frame(surface, redraw);
         frames_ += 1;
-        last_frame = Clock::now();
       }
       const std::string title = picture_title(passes_.load(), stopped_.load());
       if (titles_ && title != title_shown && (redraw || Clock::now() - last_title >= title_interval)) {
