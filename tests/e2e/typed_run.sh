@@ -7,12 +7,13 @@ start_xvfb
 start_program "" "DISPLAY=$DISPLAY_NUMBER"
 wait_for_prompt "GYROGLYPHICON"
 wait_for_prompt "Detail (>1)"
-type_answers 3 n "" "" 3 3 40 2
+# Largest radius 639/10: three arms reach at most 189 pixels from the centre.
+type_answers 3 n "" "" 3 3 40 10
 wait_for_prompt "Background Color (Black is 0)"
 pane_shows "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15" || fail "no colour chart"
 type_line 1
 wait_for_window
-# The background shows in colour 1 (blue); a corner stays clear of the arms.
+# The background shows in colour 1 (blue); the corner lies beyond the arms' reach.
 # Read anew on each try: the window opens black and turns blue at its next present.
 background_is_blue() { [ "$(window_pixel 2 2)" = "0000aa" ]; }
 wait_for 5 background_is_blue || fail "background is $(window_pixel 2 2), not 0000aa"
