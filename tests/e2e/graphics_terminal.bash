@@ -68,3 +68,31 @@ pixels_but() {
   pattern=$(printf '%s|' "$@")
   awk -v re="^(${pattern%|})\$" '$2 !~ re { n += $1 } END { print n + 0 }' "$WORK/colours.txt"
 }
+
+# The run that every graphics terminal is put through once the answers are
+# typed: the picture seen in arm_colours (at least $1 pixels of them, nothing
+# blended), the pass count in the title, Esc, Esc, the summary line, the
+# terminal's modes and title ($2) as they were, no image left.
+# arm_colours: the colours the terminal shows arms 1 and 2 in.
+check_picture_run() {
+  local least_pixels=$1 title_before=$2
+  picture_seen() { screenshot_colours && [ "$(pixels_of "${arm_colours[@]}")" -gt "$least_pixels" ]; }
+  wait_for 60 picture_seen || fail "no picture in the terminal: $(head -n 5 "$WORK/colours.txt"); $(cat "$WORK/err")"
+  # Nothing blended: the palette's colours and the white of the terminal's
+  # cursor or text at most.
+  [ "$(pixels_but 000000 "${arm_colours[@]}" ffffff)" = 0 ] || fail "colours outside the palette: $(cat "$WORK/colours.txt")"
+  wait_for 10 title_says "passes — Esc stops" || fail "title '$(terminal_title)'"
+
+  key_in_terminal Escape
+  wait_for 10 title_says "stopped at" || fail "title '$(terminal_title)' after Esc"
+  program_ended && fail "ended at the first Esc"
+  key_in_terminal Escape
+  wait_for_end 30
+  [ "$(status)" = 1 ] || fail "exit status $(status)"
+  assert_terminal_restored
+  grep -q '^3 n 2 2 3 ' "$WORK/out" || fail "no summary line: $(cat "$WORK/out")"
+  [ ! -s "$WORK/err" ] || fail "error output: $(cat "$WORK/err")"
+  wait_for 10 title_says "$title_before" || fail "title not given back: '$(terminal_title)', was '$title_before'"
+  no_image_left() { screenshot_colours && [ "$(pixels_of "${arm_colours[@]}")" = 0 ]; }
+  wait_for 10 no_image_left || fail "the picture was left in the terminal"
+}
