@@ -23,7 +23,7 @@ Outcome run(const Script& script) {
   memory->clock.now_seconds = script.clock_seconds;
 
   Outcome outcome;
-  outcome.result = run_program(memory->backends());
+  outcome.result = run_program(memory->backends(script.polls_per_look));
   outcome.out = memory->streams.output;
   outcome.err = memory->streams.error;
   outcome.screen = text_screen();
@@ -32,6 +32,7 @@ Outcome run(const Script& script) {
   outcome.passes = passes_drawn();
   outcome.shown = memory->terminal.shown;
   outcome.presents = memory->display.presents;
+  outcome.display_waits = memory->display.waits;
   outcome.display_closes = memory->display.closes;
   outcome.terminal_restores = memory->terminal.restores;
   return outcome;

@@ -32,6 +32,9 @@ struct Script {
   std::size_t read_size = 4096;
   // Every write to standard output fails so, when set.
   std::optional<WriteFailure> output_failure;
+  // Polls between two looks: with more than 1, `keys` are due at the n-th
+  // look, not the n-th poll.
+  unsigned polls_per_look = 1;
 
   static Script piped(std::string answers) {
     Script script;
@@ -63,6 +66,8 @@ struct Outcome {
   PassCount passes;
   std::vector<std::string> shown;
   unsigned presents = 0;
+  // Waits for the window's events: the look's idle sleeps.
+  unsigned display_waits = 0;
   unsigned display_closes = 0;
   unsigned terminal_restores = 0;
 };

@@ -23,10 +23,12 @@ Keyboard keyboard_buffer;
 unsigned polls_until_look = 1;
 unsigned slow_path_stride = 1;
 Pacing pacing;
-// Polls up to the last slow path, and up to the first Esc taken.
+// Polls up to the start of the current stride; the stride's own so far are
+// slow_path_stride - polls_until_slow_path.
 std::uint64_t polls_counted = 0;
-std::uint64_t polls_at_first_esc = 0;
-bool esc_taken = false;
+PassCount stop;  // the count once drawing stopped
+
+std::uint64_t polls_so_far() { return polls_counted + (slow_path_stride - keys_detail::polls_until_slow_path); }
 
 bool any_keyboard() { return installed_backends().terminal->available() || graphics_open(); }
 
@@ -53,9 +55,9 @@ void idle(int timeout_ms) {
 void look() {
   const Backends& backends = installed_backends();
   polls_until_look = backends.polls_per_look;
-  const bool drawing = graphics_surface().take_changed();
+  const bool drawn = graphics_surface().take_drawn();
   const LookDecision decision =
-      decide_look(pacing, drawing, graphics_open(), backends.clock->milliseconds(), backends.frame_ms);
+      decide_look(pacing, drawn, graphics_open(), backends.clock->milliseconds(), backends.frame_ms);
   pacing = decision.pacing;
   if (decision.present) backends.display->present(graphics_surface());
   if (!decision.gather_keys) return;
@@ -71,8 +73,12 @@ void look() {
 namespace keys_detail {
 
 i16 poll_slowly() {
-  polls_counted += slow_path_stride;
-  polls_until_look -= slow_path_stride;
+  const unsigned stride = slow_path_stride;
+  // Counted now and the stride emptied, so that a count read during the
+  // look is exact.
+  polls_counted += stride;
+  slow_path_stride = 0;
+  polls_until_look -= stride;
   if (polls_until_look == 0) look();
   const bool waiting = keyboard_buffer.waiting();
   slow_path_stride = waiting ? 1 : polls_until_look;
@@ -91,11 +97,14 @@ void service_state::reset_keys() {
   slow_path_stride = 1;
   keys_detail::polls_until_slow_path = 1;
   polls_counted = 0;
-  polls_at_first_esc = 0;
-  esc_taken = false;
+  stop = PassCount{};
 }
 
-PassCount passes_drawn() { return {esc_taken ? polls_at_first_esc : polls_counted, esc_taken}; }
+PassCount passes_drawn() { return stop.stopped ? stop : PassCount{polls_so_far(), false}; }
+
+void note_drawing_stopped(std::uint64_t passes) {
+  if (!stop.stopped) stop = PassCount{passes, true};
+}
 
 Keyboard& keyboard() { return keyboard_buffer; }
 
@@ -105,11 +114,8 @@ i16 bioskey_wait() {
     idle(installed_backends().idle_ms);
   }
   const u16 code = keyboard_buffer.take();
-  // While a key waits every poll takes the slow path: the count is exact.
-  if (code == ESC && graphics_open() && !esc_taken) {
-    esc_taken = true;
-    polls_at_first_esc = polls_counted;
-  }
+  // The poll that found this Esc was the drawing loop's last pass.
+  if (code == ESC && graphics_open()) note_drawing_stopped(polls_so_far());
   return as_signed(code);
 }
 

@@ -46,13 +46,17 @@ inline i16 KeyEvent() {
 }
 
 // The passes drawn so far, counted from the key polls (the drawing loop
-// polls once a pass) at no cost to them: exact at every look and from the
-// first Esc on, when the count stops, the picture standing still.
+// polls once a pass) at no cost to them, exact whenever read. From the
+// drawing loop's Esc on the count stands still at that pass, which is the
+// number of passes that redraw the picture held (the final wait's polls are
+// not passes). Shown in the window's and the terminal's titles.
 struct PassCount {
   std::uint64_t passes = 0;
   bool stopped = false;
 };
 PassCount passes_drawn();
+// For a drawing that ends by itself, not by Esc: its exact count.
+void note_drawing_stopped(std::uint64_t passes);
 
 // Waits for one key, shows nothing. Returns at once when no keyboard exists.
 int getch();

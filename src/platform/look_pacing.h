@@ -21,16 +21,19 @@ struct LookDecision {
   bool idle_unless_keys_wait = false;
 };
 
-// drawing: pixels changed since the last look.
-constexpr LookDecision decide_look(Pacing pacing, bool drawing, bool window_open, std::int64_t now_ms,
+// passes_drawn: passes were drawn since the last look (points put, whether
+// or not they changed a pixel), as against polls of the final wait. Idling
+// follows it alone: a stretch of passes that changes nothing on the surface
+// is still drawing, and must not sleep at every look.
+constexpr LookDecision decide_look(Pacing pacing, bool passes_drawn, bool window_open, std::int64_t now_ms,
                                    int frame_ms) {
-  pacing.unpresented = pacing.unpresented || drawing;
+  pacing.unpresented = pacing.unpresented || passes_drawn;
   // While drawing, nothing more until a frame has passed.
-  if (drawing && now_ms - pacing.last_frame_ms < frame_ms) return {pacing, false, false, false};
+  if (passes_drawn && now_ms - pacing.last_frame_ms < frame_ms) return {pacing, false, false, false};
   pacing.last_frame_ms = now_ms;
   const bool present = window_open && pacing.unpresented;
   if (present) pacing.unpresented = false;
-  return {pacing, present, true, !drawing};
+  return {pacing, present, true, !passes_drawn};
 }
 
 }  // namespace gyro

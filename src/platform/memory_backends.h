@@ -30,6 +30,7 @@ class MemoryDisplay final : public Display {
   unsigned opens = 0;
   unsigned presents = 0;
   unsigned pumps = 0;
+  unsigned waits = 0;
   unsigned closes = 0;
 
   std::optional<std::string> open() override {
@@ -41,7 +42,10 @@ class MemoryDisplay final : public Display {
   void pump_events(Keyboard& keyboard) override {
     if (++pumps == close_at_pump || (lose_at_pump != 0 && pumps >= lose_at_pump)) keyboard.request_close();
   }
-  void wait_events(Keyboard& keyboard, int) override { pump_events(keyboard); }
+  void wait_events(Keyboard& keyboard, int) override {
+    ++waits;
+    pump_events(keyboard);
+  }
   void close() override { ++closes; }
   bool lost() const override { return lose_at_pump != 0 && pumps >= lose_at_pump; }
   std::string trouble() const override { return trouble_text; }

@@ -31,15 +31,17 @@ class Surface {
   void reset() {
     pixels_.fill(0);
     background_ = 0;
-    changed_ = true;
+    drawn_ = true;
   }
 
   // The one place that knows the bounds: a point off the surface is dropped.
   void put(i16 x, i16 y, i16 color) {
+    // Noted even for a point off the surface: a stretch of passes that lands
+    // nowhere is still drawing, and the key poll must not idle through it.
+    drawn_ = true;
     if (as_unsigned(x) < width && as_unsigned(y) < height) {
       pixels_[static_cast<unsigned>(as_unsigned(y)) * width + as_unsigned(x)] =
           static_cast<std::uint8_t>(color & 0x0F);
-      changed_ = true;
     }
   }
 
@@ -50,7 +52,7 @@ class Surface {
   void set_background(int c) {
     if (c >= 0 && c <= 15) {
       background_ = c;
-      changed_ = true;
+      drawn_ = true;
     }
   }
   int background() const { return background_; }
@@ -59,18 +61,20 @@ class Surface {
     return standard_palette[c == 0 ? static_cast<unsigned>(background_) : c & 0x0Fu];
   }
 
-  // Whether anything changed since the last call: lets a display skip
-  // presenting a still picture, and tells the key poll that drawing has stopped.
-  bool take_changed() {
-    const bool was = changed_;
-    changed_ = false;
+  // Whether anything was drawn since the last call (a point put, on the
+  // surface or off it, or the background changed): tells the key poll
+  // whether passes are being drawn, and lets a display skip presenting a
+  // still picture. Cheaper per pass than knowing whether a pixel changed.
+  bool take_drawn() {
+    const bool was = drawn_;
+    drawn_ = false;
     return was;
   }
 
  private:
   std::array<std::uint8_t, width * height> pixels_{};
   int background_ = 0;
-  bool changed_ = true;
+  bool drawn_ = true;
 };
 
 }  // namespace gyro
