@@ -27,6 +27,7 @@ add_library(gyro_native STATIC
   src/platform/sdl_display.cpp
   src/platform/sdl_keys.cpp
   src/platform/signal_actions.cpp
+  src/platform/signal_watchdog.cpp
   src/platform/system_clock.cpp
   src/platform/terminal_display.cpp
   src/platform/terminal_signals.cpp

@@ -122,5 +122,39 @@ TEST(Renderer, SdlsChoiceFirstUntilItsGlIsKnownToBeSoftware) {
   }
 }
 
+struct GlFactsCase {
+  const char* name;
+  GlFacts facts;
+  GlVerdict verdict;
+};
+
+using Extensions = std::vector<std::string>;
+const Extensions xvfb = {"BIG-REQUESTS", "Composite", "GLX", "MIT-SHM", "RANDR", "XTEST"};
+const Extensions mesa_gpu = {"DRI2", "DRI3", "GLX", "MIT-SHM", "Present", "RANDR"};
+const Extensions old_mesa_gpu = {"DRI2", "GLX", "MIT-SHM"};
+const Extensions nvidia = {"GLX", "MIT-SHM", "NV-CONTROL", "NV-GLX", "RANDR"};
+const Extensions no_glx = {"DRI3", "MIT-SHM", "RANDR"};
+
+TEST(GlBeforeProbe, CheapFactsSkipTheProbeWhereTheGlWouldBeSoftware) {
+  using V = GlVerdict;
+  const GlFactsCase cases[] = {
+      {"xvfb", {std::nullopt, std::nullopt, xvfb}, V::software},
+      {"x_without_glx", {std::nullopt, std::nullopt, no_glx}, V::software},
+      {"x_with_dri3", {std::nullopt, std::nullopt, mesa_gpu}, V::unknown},
+      {"x_with_dri2_only", {std::nullopt, std::nullopt, old_mesa_gpu}, V::unknown},
+      {"nvidia_x", {std::nullopt, std::nullopt, nvidia}, V::unknown},
+      {"not_on_x", {std::nullopt, std::nullopt, std::nullopt}, V::unknown},
+      {"mesa_told_software", {"1", std::nullopt, mesa_gpu}, V::software},
+      {"mesa_told_software_in_words", {"true", std::nullopt, std::nullopt}, V::software},
+      {"set_but_empty_is_yes_to_mesa", {"", std::nullopt, mesa_gpu}, V::software},
+      {"mesa_told_not", {"0", std::nullopt, mesa_gpu}, V::unknown},
+      {"mesa_told_no_in_capitals", {"FALSE", std::nullopt, mesa_gpu}, V::unknown},
+      {"gallium_llvmpipe", {std::nullopt, "llvmpipe", mesa_gpu}, V::software},
+      {"gallium_softpipe", {std::nullopt, "softpipe", std::nullopt}, V::software},
+      {"gallium_gpu_driver", {std::nullopt, "radeonsi", mesa_gpu}, V::unknown},
+  };
+  for (const GlFactsCase& c : cases) EXPECT_EQ(gl_verdict_before_probe(c.facts), c.verdict) << c.name;
+}
+
 }  // namespace
 }  // namespace gyro

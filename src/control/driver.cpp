@@ -106,17 +106,25 @@ RunResult run_program(const Backends& backends) {
   return result;
 }
 
-void finish_forced_exit() {
+namespace {
+
+// The display's calls are not safe any more: only the terminal and the
+// standard streams are used.
+void finish_without_the_display(const char* error_line) {
   if (!run_state.running) return;
   run_state.running = false;
-  // The display's calls are not safe any more: only the terminal and the
-  // standard streams are used.
-  write_error_line(display_lost_message);
+  if (error_line != nullptr) write_error_line(error_line);
   const bool summary_lost = run_state.drawing && !run_state.summary_written && write_summary_line();
   installed_backends().streams->flush();
   installed_backends().terminal->restore();
   // Ending already; only the status can still tell a script the line is lost.
   if (summary_lost) std::_Exit(summary_lost_status);
 }
+
+}  // namespace
+
+void finish_forced_exit() { finish_without_the_display(display_lost_message); }
+
+void finish_ended_by_signal() { finish_without_the_display(nullptr); }
 
 }  // namespace gyro

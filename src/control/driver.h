@@ -35,5 +35,9 @@ RunResult run_program(const Backends& backends);
 // that the display went away and, once drawing had begun, the summary line,
 // and restores the terminal; does nothing outside a run.
 void finish_forced_exit();
+// For an ending signal that the run cannot act on itself (the window's
+// libraries wait on a server that stopped answering): the summary line once
+// drawing had begun, and the terminal restored; nothing outside a run.
+void finish_ended_by_signal();
 
 }  // namespace gyro

@@ -9,6 +9,7 @@
 #include "control/driver.h"
 #include "platform/keys.h"
 #include "platform/real_backends.h"
+#include "platform/signal_watchdog.h"
 #include "platform/standard_io.h"
 #include "platform/terminal_display.h"
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
       break;
   }
   gyro::install_signal_handlers();
+  // For an ending signal that SDL or Xlib would keep waiting.
+  gyro::start_signal_watchdog([] { gyro::finish_ended_by_signal(); });
   // Run by Xlib's exit(1) too, before the terminal could be given back.
   std::atexit([] { gyro::finish_forced_exit(); });
   const auto terminal = gyro::make_curses_terminal();

@@ -7,13 +7,17 @@
 
 #include "platform/real_backends.h"
 #include "platform/signal_actions.h"
+#include "platform/signal_watchdog.h"
 #include "platform/signals.h"
 #include "platform/terminal_signals.h"
 
 namespace gyro {
 namespace {
 
-void on_ending_signal(int signal_number) { note_signal(signal_number); }
+void on_ending_signal(int signal_number) {
+  note_signal(signal_number);
+  wake_signal_watchdog();
+}
 
 // Signals whose default ends the process at once, with no chance to note
 // them for later: after a crash the program cannot go on.

@@ -2,27 +2,45 @@
 // at a whole-number scale and kept 4:3 with black bars when resized, and the
 // window's keys turned into keyboard codes.
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/real_backends.h"
 #include "platform/sdl_keys.h"
+#include "platform/signal_actions.h"
+#include "platform/signal_watchdog.h"
+#include "platform/signals.h"
 #include "platform/surface.h"
+#include "platform/terminal_picture.h"
+#include "platform/terminal_signals.h"
 #include "platform/video_choice.h"
 
 // Last: on X these bring in Xlib's macros.
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/keysym.h>
+#endif
 
 namespace gyro {
 namespace {
@@ -30,6 +48,15 @@ namespace {
 constexpr const char* window_title = "GYROGLYPHICON";
 constexpr Uint64 min_pump_interval_ms = 2;
 constexpr Uint64 safety_pump_ms = 100;
+// The title's count is redrawn this often at most: a title change costs the
+// server a property change and the window manager a redraw.
+constexpr Uint64 title_interval_ms = 250;
+// After a terminal key, the still picture wakes at its usual pace for this
+// long, so that a lone ESC byte the terminal holds becomes the Esc key.
+constexpr Uint64 terminal_settle_ms = 200;
+// More X events than this waiting at a pump is a flood of keys (an XTest
+// storm, a key held on a slow link): see drop_flooding_keys.
+constexpr int flood_events = 256;
 
 // Remembered so that later windows in the same process skip the probe.
 GlVerdict gl_verdict = GlVerdict::unknown;
@@ -102,6 +129,89 @@ int x_connection(SDL_Window* window) {
   return -1;
 }
 
+// A few Xlib calls that SDL does not wrap, taken from the libX11 that SDL
+// itself loaded: no link of our own against it, and nothing on Wayland.
+struct XlibCalls {
+  using ListExtensions = char** (*)(::Display*, int*);
+  using FreeExtensionList = int (*)(char**);
+  using EventsQueued = int (*)(::Display*, int);
+  using Predicate = int (*)(::Display*, XEvent*, char*);
+  using CheckIfEvent = int (*)(::Display*, XEvent*, Predicate, char*);
+  using KeysymToKeycode = unsigned char (*)(::Display*, unsigned long);
+  using InternAtom = unsigned long (*)(::Display*, const char*, int);
+  using ChangeProperty = int (*)(::Display*, unsigned long, unsigned long, unsigned long, int, int,
+                                 const unsigned char*, int);
+  ListExtensions list_extensions = nullptr;
+  FreeExtensionList free_extension_list = nullptr;
+  EventsQueued events_queued = nullptr;
+  CheckIfEvent check_if_event = nullptr;
+  KeysymToKeycode keysym_to_keycode = nullptr;
+  InternAtom intern_atom = nullptr;
+  ChangeProperty change_property = nullptr;
+  bool loaded() const {
+    return list_extensions && free_extension_list && events_queued && check_if_event && keysym_to_keycode &&
+           intern_atom && change_property;
+  }
+};
+
+template <typename Function>
+void load_function(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(SDL_LoadFunction(library, name));
+}
+
+const XlibCalls& xlib() {
+  static const XlibCalls calls = [] {
+    XlibCalls found;
+    void* library = SDL_LoadObject("libX11.so.6");
+    if (library == nullptr) return found;
+    load_function(library, "XListExtensions", found.list_extensions);
+    load_function(library, "XFreeExtensionList", found.free_extension_list);
+    load_function(library, "XEventsQueued", found.events_queued);
+    load_function(library, "XCheckIfEvent", found.check_if_event);
+    load_function(library, "XKeysymToKeycode", found.keysym_to_keycode);
+    load_function(library, "XInternAtom", found.intern_atom);
+    load_function(library, "XChangeProperty", found.change_property);
+    return found;  // the library stays loaded: SDL holds it anyway
+  }();
+  return calls;
+}
+
+// The X display of the window; null elsewhere.
+::Display* x_display(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    return info.info.x11.display;
+  }
+#else
+  (void)window;
+#endif
+  return nullptr;
+}
+
+std::optional<std::vector<std::string>> x_extensions(::Display* display) {
+  if (display == nullptr || !xlib().loaded()) return std::nullopt;
+  int count = 0;
+  char** names = xlib().list_extensions(display, &count);
+  std::vector<std::string> extensions;
+  for (int i = 0; i < count; ++i) extensions.emplace_back(names[i]);
+  if (names != nullptr) xlib().free_extension_list(names);
+  return extensions;
+}
+
+GlFacts gl_facts(SDL_Window* window) {
+  return {environment_value("LIBGL_ALWAYS_SOFTWARE"), environment_value("GALLIUM_DRIVER"),
+          x_extensions(x_display(window))};
+}
+
+// Key events the program can do without in a flood: every release (it reads
+// presses only) and every press but Escape's.
+int is_droppable_key(::Display*, XEvent* event, char* escape_keycode) {
+  if (event->type == KeyRelease) return 1;
+  return event->type == KeyPress && event->xkey.keycode != *reinterpret_cast<unsigned char*>(escape_keycode);
+}
+
 // Mesa's llvmpipe starts a thread per core unless told otherwise; a hardware
 // driver ignores the setting. Only for as long as the GL probe lasts.
 class FewerMesaThreads {
@@ -140,7 +250,27 @@ int fitting_scale(int frame_width, int frame_height) {
 
 // Set once the X server went away under a window: SDL cannot be shut down
 // or started again without talking to it, which would end the process.
-bool display_lost = false;
+std::atomic<bool> display_lost = false;
+
+// Blocks every signal on the thread it is made on, for as long as it lives:
+// threads started meanwhile inherit the mask, so that the ending signals
+// always interrupt the main thread's waits.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous_);
+  }
+  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+using Frame = std::array<std::uint8_t, Surface::width * Surface::height>;
 
 class SdlDisplay final : public Display {
  public:
@@ -148,6 +278,7 @@ class SdlDisplay final : public Display {
 
   std::optional<std::string> open() override {
     if (window_ != nullptr) return std::nullopt;
+    const InsideDisplay inside;
     if (display_lost) return "the display went away";
     trouble_.clear();
     failure_.clear();
@@ -168,29 +299,58 @@ class SdlDisplay final : public Display {
       return std::string{"no video driver that shows a window (SDL has "} + (driver ? driver : "none") + ")";
     }
     if (!create_window_and_renderer()) return opening_failed();
-    frame_.fill(0);
+    frame_->fill(0);
     colours_.fill(0);  // black until the first present
     colours_background_ = -1;
     map_colours();
     if (!upload()) return opening_failed();
     // Keys are read as key presses; text input would only wake the input
-    // method on every pump.
+    // method on every pump, and releases are of no use.
     SDL_StopTextInput();
     SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
     SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
+    SDL_EventState(SDL_KEYUP, SDL_IGNORE);
+    x_display_ = x_display(window_);
+    if (x_display_ != nullptr && xlib().loaded()) escape_keycode_ = xlib().keysym_to_keycode(x_display_, XK_Escape);
     SDL_ShowWindow(window_);
     fit_to_frame();
     redraw();
     x_fd_ = x_connection(window_);
+    // An ending signal that came while the window opened: drawing has not
+    // begun, so the run ends here, with no summary line.
+    if (pending_signal() != 0) {
+      if (signal_watchdog_running()) wait_for_the_watchdog();
+      close();
+      return "interrupted while the window opened";
+    }
+    start_presenter();
     return std::nullopt;
   }
 
   void present(const Surface& surface) override {
     if (texture_ == nullptr || check_display_lost()) return;
-    frame_ = surface.pixels();
-    if (surface.background() != colours_background_) take_colours(surface);
-    if (!upload()) note_trouble();
-    redraw();
+    if (!presenter_.joinable()) {
+      const InsideDisplay inside;
+      *frame_ = surface.pixels();
+      if (surface.background() != colours_background_) take_colours(surface);
+      if (!upload()) note_trouble();
+      redraw();
+      return;
+    }
+    // This frame's pump, while the presenter is most likely idle: Esc is
+    // seen within a frame and the gathering of keys just after only takes
+    // what is queued.
+    pump_if_free(SDL_GetTicks64());
+    {
+      const std::lock_guard lock(frame_mutex_);
+      *pending_ = surface.pixels();
+      if (surface.background() != pending_background_) {
+        for (std::uint8_t c = 0; c < 16; ++c) pending_colours_[c] = surface.rgb(c);
+        pending_background_ = surface.background();
+      }
+      frame_pending_ = true;
+    }
+    frame_ready_.notify_one();
   }
 
   // A pump costs a dozen system calls on X, and the still picture pumps and
@@ -198,38 +358,39 @@ class SdlDisplay final : public Display {
   // quiet there is nothing new, so a pump then only takes what is queued.
   void pump_events(Keyboard& keyboard) override {
     const Uint64 now = SDL_GetTicks64();
-    if (x_touched_ || now - quiet_since_ms_ >= min_pump_interval_ms) pump(now);
+    if (x_touched_ || now - quiet_since_ms_ >= min_pump_interval_ms) pump_if_free(now);
+    update_title(now);
     take_queued(keyboard);
   }
 
+  // The still picture sleeps until the X server, the terminal, the
+  // presenter or a signal has something: on X it wakes only for events.
+  // (SDL's own wait pumps first every time, and cannot wait on the
+  // terminal.) Xlib may hold events already read after anything else talked
+  // to the server, and SDL defers some work to later pumps, hence the pump
+  // before sleeping.
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
     if (display_lost) {
       keyboard.request_close();
       return;
     }
-    if (x_fd_ < 0) {
-      // It pumps on entry and on waking, so the queue is current afterwards.
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms) == 1) handle(event, keyboard);
-      quiet_since_ms_ = SDL_GetTicks64();
-    } else {
-      // On X, sleep on the connection itself: SDL's own wait pumps first
-      // every time, which doubles the cost of each idle wake. Xlib may hold
-      // events already read after anything else talked to the server, and
-      // SDL defers some work to later pumps, hence the pumps before sleeping.
-      const Uint64 now = SDL_GetTicks64();
-      if (x_touched_ || now - last_pump_ms_ >= safety_pump_ms) pump(now);
-      if (!display_lost && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
-        pollfd connection{x_fd_, hangup_events, 0};
-        const int ready = ::poll(&connection, 1, timeout_ms);
-        if (ready > 0 && is_hangup(connection.revents)) {
-          forget_lost_display();
-        } else if (ready > 0) {
-          pump(SDL_GetTicks64());
-        } else if (ready == 0) {
-          quiet_since_ms_ = SDL_GetTicks64();
-        }  // else a signal came: the caller looks at it
-      }
+    Uint64 now = SDL_GetTicks64();
+    update_title(now);
+    if (x_fd_ < 0 || x_touched_ || now - last_pump_ms_ >= safety_pump_ms) pump_waiting(now);
+    if (!display_lost && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
+      // Without the X connection, window events can only be seen by pumping.
+      const bool blocking = x_fd_ >= 0 && now >= terminal_settles_ms_;
+      const Wake wake = sleep_on_descriptors(blocking ? -1 : timeout_ms);
+      now = SDL_GetTicks64();
+      if (wake.display_hung_up) {
+        forget_lost_display();
+      } else if (wake.display || x_fd_ < 0) {
+        pump_waiting(now);
+      } else if (wake.terminal) {
+        terminal_settles_ms_ = now + terminal_settle_ms;
+      } else {
+        quiet_since_ms_ = now;
+      }  // a signal: the caller looks at it
     }
     take_queued(keyboard);
   }
@@ -238,7 +399,9 @@ class SdlDisplay final : public Display {
   std::string trouble() const override { return trouble_; }
 
   void close() override {
-    if (display_lost) forget_lost_display();
+    const InsideDisplay inside;
+    stop_presenter();
+    if (display_lost) forget_sdl_objects();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -248,6 +411,8 @@ class SdlDisplay final : public Display {
     needs_redraw_ = false;
     device_reset_ = false;
     x_fd_ = -1;
+    x_display_ = nullptr;
+    title_.clear();
     if (video_) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -287,10 +452,11 @@ class SdlDisplay final : public Display {
 
   bool create_window_and_renderer() {
     const bool user_chose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    window_ = new_window();
+    if (window_ == nullptr) return sdl_failed("cannot create the window");
+    if (gl_verdict == GlVerdict::unknown) gl_verdict = gl_verdict_before_probe(gl_facts(window_));
     const FirstRenderer first = first_renderer(gl_verdict, user_chose, std::getenv("LP_NUM_THREADS") != nullptr);
     if (first.sdl_choice) {
-      window_ = new_window();
-      if (window_ == nullptr) return sdl_failed("cannot create the window");
       {
         // Should the probe meet llvmpipe, let it render on this thread
         // rather than start one per core that would idle on to the end.
@@ -304,18 +470,18 @@ class SdlDisplay final : public Display {
         gl_verdict = judge_gl(current_gl_renderer_name());
       }
       if (renderer_ != nullptr && keep_sdl_choice(gl_verdict, user_chose)) return finish_renderer();
+      // A window that had a GL renderer stays a GL window: a new one.
       if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
       SDL_DestroyWindow(window_);
       renderer_ = nullptr;
-      window_ = nullptr;
+      window_ = new_window();
+      if (window_ == nullptr) return sdl_failed("cannot create the window");
     }
     const int index = software_renderer_index();
     if (index < 0) {
       failure_ = "SDL has no software renderer";
       return false;
     }
-    window_ = new_window();
-    if (window_ == nullptr) return sdl_failed("cannot create the window");
     renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) return sdl_failed("cannot create the renderer");
     return finish_renderer();
@@ -402,7 +568,7 @@ class SdlDisplay final : public Display {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return sdl_failed("cannot lock the texture");
-    const std::uint8_t* from = frame_.data();
+    const std::uint8_t* from = frame_->data();
     auto* row = static_cast<unsigned char*>(pixels);
     const auto row_bytes = static_cast<std::size_t>(Surface::width * texture_scale_) * sizeof(std::uint32_t);
     for (int y = 0; y < Surface::height; ++y) {
@@ -431,7 +597,6 @@ class SdlDisplay final : public Display {
   }
 
   void redraw() {
-    needs_redraw_ = false;
     x_touched_ = true;
     // Bars only where the picture leaves room: clearing a window that the
     // picture covers whole would be one more full-window write per frame.
@@ -485,21 +650,218 @@ class SdlDisplay final : public Display {
     return display_lost;
   }
 
-  // Leaves SDL's objects alone: freeing them would talk to the dead server.
+  // From now on no SDL call: freeing SDL's objects would talk to the dead
+  // server. They are forgotten once the presenter has stopped.
   void forget_lost_display() {
     display_lost = true;
+    x_fd_ = -1;
+  }
+  void forget_sdl_objects() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     video_ = false;
     x_fd_ = -1;
+    x_display_ = nullptr;
   }
 
+  // Holds the lock that keeps the two threads' SDL calls apart.
   void pump(Uint64 now) {
     if (check_display_lost()) return;
+    const InsideDisplay inside;
+    drop_flooding_keys();
     SDL_PumpEvents();
     x_touched_ = false;
     last_pump_ms_ = quiet_since_ms_ = now;
+  }
+  // While drawing, a presenter at work is not waited for: the pump is
+  // tried again at the next look.
+  void pump_if_free(Uint64 now) {
+    const std::unique_lock lock(sdl_mutex_, std::try_to_lock);
+    if (lock.owns_lock()) pump(now);
+  }
+  void pump_waiting(Uint64 now) {
+    const InsideDisplay inside;  // the presenter may be stuck on the server
+    const std::lock_guard lock(sdl_mutex_);
+    pump(now);
+  }
+
+  // SDL looks, at each key release, through every X event queued for a
+  // press that would make it a repeat: a flood of tens of thousands of keys
+  // then takes minutes to pump. In a flood the program could only keep a
+  // buffer's worth of its keys anyway, and reads none but Esc while the
+  // window is open; so before SDL sees them, key events other than Escape's
+  // presses are taken out of the queue, in one pass.
+  void drop_flooding_keys() {
+    if (x_display_ == nullptr || !xlib().loaded()) return;
+    // QueuedAfterReading (1): what the server has sent so far, read in.
+    if (xlib().events_queued(x_display_, 1) < flood_events) return;
+    XEvent event;
+    auto* escape = reinterpret_cast<char*>(&escape_keycode_);
+    while (xlib().check_if_event(x_display_, &event, is_droppable_key, escape) != 0) {
+    }
+  }
+
+  // The window's title says how many passes the picture has.
+  void update_title(Uint64 now) {
+    if (window_ == nullptr || display_lost) return;
+    const PassCount count = passes_drawn();
+    if (count.stopped == title_stopped_ && now - title_ms_ < title_interval_ms) return;
+    std::string title = picture_title(count.passes, count.stopped);
+    if (title == title_) return;
+    const std::unique_lock lock(sdl_mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const InsideDisplay inside;
+    set_window_title(title);
+    title_ = std::move(title);
+    title_ms_ = now;
+    title_stopped_ = count.stopped;
+    x_touched_ = true;
+  }
+
+  // SDL converts a title through the C library's locale, and in the "C"
+  // locale leaves the UTF-8 name as it was and mangles the old one; on X
+  // both are set here, the old one in plain ASCII.
+  void set_window_title(const std::string& title) {
+    if (x_display_ == nullptr || !xlib().loaded()) {
+      SDL_SetWindowTitle(window_, title.c_str());
+      return;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    const unsigned long window = info.info.x11.window;
+    const auto set = [&](const char* property, const char* type, const std::string& text) {
+      const unsigned long name = xlib().intern_atom(x_display_, property, 0);
+      const unsigned long encoding = xlib().intern_atom(x_display_, type, 0);
+      xlib().change_property(x_display_, window, name, encoding, 8, PropModeReplace,
+                             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    };
+    set("_NET_WM_NAME", "UTF8_STRING", title);
+    std::string ascii;
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      if (title.compare(i, 3, "\u2014") == 0) {
+        ascii += '-';
+        i += 2;
+      } else {
+        ascii += title[i];
+      }
+    }
+    set("WM_NAME", "STRING", ascii);
+  }
+
+  struct Wake {
+    bool display = false;  // the X server or the presenter has something
+    bool display_hung_up = false;
+    bool terminal = false;
+  };
+
+  // Sleeps until the X connection, the presenter, the terminal or an ending
+  // signal wakes it, or timeout_ms (negative: no limit). The signals that
+  // the terminal and the ending need are let in only while asleep, and a
+  // note they left just before is seen first, so none is slept through.
+  Wake sleep_on_descriptors(int timeout_ms) {
+    std::array<pollfd, 4> fds{};
+    nfds_t n = 0;
+    const int terminal = terminal_signals.fd >= 0 && !terminal_hung_up_ ? terminal_signals.fd : -1;
+    for (const int fd : {x_fd_, wake_fd_, terminal, ending_signal_descriptor()}) {
+      fds[n++] = pollfd{fd, fd == x_fd_ ? hangup_events : short{POLLIN}, 0};
+    }
+    const sigset_t previous =
+        block_on_this_thread({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH});
+    Wake wake;
+    if (pending_signal() == 0 && terminal_signals.resized == 0 && terminal_signals.stopped_in_view == 0) {
+      timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+      if (::ppoll(fds.data(), n, timeout_ms < 0 ? nullptr : &limit, &previous) > 0) {
+        wake.display_hung_up = x_fd_ >= 0 && is_hangup(fds[0].revents);
+        wake.display = fds[0].revents != 0 || fds[1].revents != 0;
+        if (fds[1].revents != 0) {
+          std::uint64_t count = 0;
+          [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &count, sizeof count);  // emptied, nothing more
+        }
+        wake.terminal = fds[2].revents != 0;
+        // A terminal that hung up stays readable: the look finds it gone.
+        if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_hung_up_ = true;
+      }
+    }
+    restore_thread_mask(previous);
+    return wake;
+  }
+
+  // The presenter: a thread of its own uploads the frames and shows them,
+  // so that the drawing thread only copies the surface's colour numbers,
+  // once a frame. Only behind the software renderer: a GL context belongs
+  // to the thread that made it, and a GPU's present is cheap anyway. The
+  // lock sdl_mutex_ keeps its SDL calls apart from the main thread's pumps,
+  // which SDL wants on the thread that made the window.
+  void start_presenter() {
+    if (!software_ || presenter_.joinable()) return;
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    pending_background_ = colours_background_;
+    pending_colours_ = colours_;
+    stop_ = false;
+    const AllSignalsBlocked blocked;
+    presenter_ = std::thread([this] { present_frames(); });
+  }
+
+  void stop_presenter() {
+    if (!presenter_.joinable()) return;
+    {
+      const std::lock_guard lock(frame_mutex_);
+      stop_ = true;
+    }
+    frame_ready_.notify_one();
+    presenter_.join();
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    wake_fd_ = -1;
+  }
+
+  void present_frames() {
+    for (;;) {
+      bool new_frame = false;
+      bool redraw_asked = false;
+      bool reset_asked = false;
+      int background = 0;
+      {
+        std::unique_lock lock(frame_mutex_);
+        frame_ready_.wait(lock, [this] { return stop_ || frame_pending_ || redraw_asked_ || reset_asked_; });
+        if (stop_) return;
+        new_frame = std::exchange(frame_pending_, false);
+        if (new_frame) std::swap(pending_, frame_);
+        redraw_asked = std::exchange(redraw_asked_, false);
+        reset_asked = std::exchange(reset_asked_, false);
+        background = pending_background_;
+        if (background != colours_background_) colours_ = pending_colours_;
+      }
+      const std::lock_guard lock(sdl_mutex_);
+      if (display_lost || texture_ == nullptr) continue;
+      if (background != colours_background_) {
+        colours_background_ = background;
+        map_colours();
+      }
+      if (reset_asked && !reset_texture()) continue;
+      if ((reset_asked || redraw_asked) && !fit_texture()) {
+        note_trouble();
+        continue;
+      }
+      if (new_frame && !upload()) note_trouble();
+      redraw();
+      // Xlib may have read events while presenting: the main thread, should
+      // it sleep, pumps them.
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t put = ::write(wake_fd_, &one, sizeof one);  // full: it wakes anyway
+    }
+  }
+
+  // After a lost device: a texture made anew from the kept colour numbers.
+  bool reset_texture() {
+    SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    if (!finish_renderer() || !upload()) {
+      note_trouble();
+      return false;
+    }
+    return true;
   }
 
   void take_queued(Keyboard& keyboard) {
@@ -507,6 +869,7 @@ class SdlDisplay final : public Display {
       keyboard.request_close();
       return;
     }
+    // SDL's queue has a lock of its own.
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event, keyboard);
     finish_events();
@@ -516,6 +879,18 @@ class SdlDisplay final : public Display {
   // resized; after a lost device, from the kept copy of its colour numbers.
   void finish_events() {
     if (texture_ == nullptr) return;
+    if (presenter_.joinable()) {
+      if (!device_reset_ && !needs_redraw_) return;
+      {
+        const std::lock_guard lock(frame_mutex_);
+        reset_asked_ = reset_asked_ || device_reset_;
+        redraw_asked_ = redraw_asked_ || needs_redraw_;
+      }
+      device_reset_ = needs_redraw_ = false;
+      frame_ready_.notify_one();
+      return;
+    }
+    const InsideDisplay inside;
     if (device_reset_) {
       device_reset_ = false;
       SDL_DestroyTexture(texture_);
@@ -527,6 +902,7 @@ class SdlDisplay final : public Display {
       needs_redraw_ = true;
     }
     if (!needs_redraw_) return;
+    needs_redraw_ = false;
     if (fit_texture()) {
       redraw();
     } else {
@@ -541,7 +917,15 @@ class SdlDisplay final : public Display {
   SDL_Texture* texture_ = nullptr;
   Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
   int x_fd_ = -1;  // the X connection, when the window is on X
-  bool x_touched_ = false;  // SDL talked to the server since the last pump
+  ::Display* x_display_ = nullptr;
+  unsigned char escape_keycode_ = 0;
+  // SDL talked to the server since the last pump (on either thread).
+  std::atomic<bool> x_touched_ = false;
+  std::string title_;
+  Uint64 title_ms_ = 0;
+  bool title_stopped_ = false;
+  Uint64 terminal_settles_ms_ = 0;
+  bool terminal_hung_up_ = false;
   Uint64 last_pump_ms_ = 0;
   Uint64 quiet_since_ms_ = 0;
   bool video_ = false;
@@ -549,10 +933,24 @@ class SdlDisplay final : public Display {
   bool device_reset_ = false;
   bool software_ = false;
   int texture_scale_ = 1;  // texture pixels per surface pixel, each way
-  std::array<std::uint8_t, Surface::width * Surface::height> frame_{};
+  std::unique_ptr<Frame> frame_ = std::make_unique<Frame>();  // shown, or being shown
   std::array<std::uint32_t, 16> colours_{};  // 0xRRGGBB
   int colours_background_ = -1;
   std::array<std::uint32_t, 16> lut_{};  // in the texture's format
+
+  // Between the drawing thread and the presenter.
+  std::thread presenter_;
+  std::mutex sdl_mutex_;
+  std::mutex frame_mutex_;  // guards what follows
+  std::condition_variable frame_ready_;
+  std::unique_ptr<Frame> pending_ = std::make_unique<Frame>();
+  std::array<std::uint32_t, 16> pending_colours_{};
+  int pending_background_ = -1;
+  bool frame_pending_ = false;
+  bool redraw_asked_ = false;
+  bool reset_asked_ = false;
+  bool stop_ = false;
+  int wake_fd_ = -1;  // written by the presenter after each present
 };
 
 }  // namespace

@@ -25,6 +25,26 @@ bool contains_ignoring_case(std::string_view text, std::string_view word) {
   return false;
 }
 
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && contains_ignoring_case(a, b);
+}
+
+// Mesa's reading of a yes-or-no variable: set and not a "no" word is yes.
+bool mesa_says_yes(const std::optional<std::string>& value) {
+  if (!value) return false;
+  for (const char* no : {"0", "n", "no", "f", "false"}) {
+    if (equals_ignoring_case(*value, no)) return false;
+  }
+  return true;
+}
+
+bool has(const std::vector<std::string>& names, std::string_view name) {
+  for (const std::string& n : names) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_invisible_driver(std::string_view name) { return name == "offscreen" || name == "dummy" || name == "evdev"; }
@@ -57,6 +77,24 @@ GlVerdict judge_gl(const char* gl_renderer_name) {
     if (contains_ignoring_case(gl_renderer_name, word)) return GlVerdict::software;
   }
   return GlVerdict::hardware;
+}
+
+GlVerdict gl_verdict_before_probe(const GlFacts& facts) {
+  if (mesa_says_yes(facts.libgl_always_software)) return GlVerdict::software;
+  if (facts.gallium_driver) {
+    for (const char* processor : {"llvmpipe", "softpipe", "swr"}) {
+      if (equals_ignoring_case(*facts.gallium_driver, processor)) return GlVerdict::software;
+    }
+  }
+  if (facts.x_extensions) {
+    const std::vector<std::string>& x = *facts.x_extensions;
+    // Direct rendering is how a GPU reaches X clients: DRI2 or DRI3 with
+    // Mesa, NVIDIA's own GLX with its driver. Without any of them (or with
+    // no GLX at all) the GL would be Mesa's on the processor, or none.
+    const bool direct = has(x, "DRI3") || has(x, "DRI2") || has(x, "NV-GLX");
+    if (!direct || !has(x, "GLX")) return GlVerdict::software;
+  }
+  return GlVerdict::unknown;
 }
 
 bool is_opengl_renderer(std::string_view sdl_renderer_name) { return sdl_renderer_name.starts_with("opengl"); }

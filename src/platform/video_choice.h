@@ -45,6 +45,20 @@ enum class GlVerdict { unknown, hardware, software };
 GlVerdict judge_gl(const char* gl_renderer_name);
 bool is_opengl_renderer(std::string_view sdl_renderer_name);
 
+// What tells, before OpenGL is loaded, that it would be drawn by the
+// processor: Mesa's own switches, and an X server that offers no direct
+// rendering (Xvfb, most virtual machines' servers).
+struct GlFacts {
+  std::optional<std::string> libgl_always_software;  // LIBGL_ALWAYS_SOFTWARE
+  std::optional<std::string> gallium_driver;         // GALLIUM_DRIVER
+  // The X server's extensions, when the window is on X.
+  std::optional<std::vector<std::string>> x_extensions;
+};
+// software when the facts say so; unknown when only trying the GL tells.
+// Trying costs Mesa and LLVM loaded for the rest of the run (about 70 MB)
+// and some 90 ms before the window shows.
+GlVerdict gl_verdict_before_probe(const GlFacts& facts);
+
 // How the window's renderer is first sought.
 struct FirstRenderer {
   // SDL's own choice, before the software renderer; skipped once its GL is

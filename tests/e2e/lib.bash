@@ -96,7 +96,7 @@ assert_terminal_restored() {
 # shown ones: the SDL backend may first try its renderer out in a hidden
 # window of the same name, which comes and goes before the real one.
 window_id() {
-  x_client xdotool search --onlyvisible --name '^GYROGLYPHICON$' 2>/dev/null | head -n 1
+  x_client xdotool search --onlyvisible --name '^GYROGLYPHICON( |$)' 2>/dev/null | head -n 1
 }
 window_shown() { [ -n "$(window_id)" ]; }
 wait_for_window() { wait_for 30 window_shown || fail "no window shown"; }
