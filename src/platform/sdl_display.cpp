@@ -377,10 +377,16 @@ class SdlDisplay final : public Display {
     Uint64 now = SDL_GetTicks64();
     update_title(now);
     if (x_fd_ < 0 || x_touched_ || now - last_pump_ms_ >= safety_pump_ms) pump_waiting(now);
-    if (!display_lost && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
+    // SDL itself may read events off the connection after its pump's loop:
+    // those would never wake the sleep below.
+    if (x_events_read_in()) pump_waiting(now);
+    if (!display_lost && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE && !x_events_read_in()) {
       // Without the X connection, window events can only be seen by pumping.
       const bool blocking = x_fd_ >= 0 && now >= terminal_settles_ms_;
-      const Wake wake = sleep_on_descriptors(blocking ? -1 : timeout_ms);
+      // Not without limit: some events (a window manager's close request
+      // among them) can reach SDL without the connection turning readable
+      // or Xlib's queue showing them, and only a later pump finds them.
+      const Wake wake = sleep_on_descriptors(blocking ? static_cast<int>(safety_pump_ms) : timeout_ms);
       now = SDL_GetTicks64();
       if (wake.display_hung_up) {
         forget_lost_display();
@@ -700,6 +706,14 @@ class SdlDisplay final : public Display {
     auto* escape = reinterpret_cast<char*>(&escape_keycode_);
     while (xlib().check_if_event(x_display_, &event, is_droppable_key, escape) != 0) {
     }
+  }
+
+  // Events read off the connection but not yet taken by SDL, which the
+  // connection's readiness no longer shows: libxcb keeps those that came
+  // while a reply was awaited. QueuedAfterReading (1) moves them into
+  // Xlib's queue, reading only what is already there.
+  bool x_events_read_in() const {
+    return x_display_ != nullptr && xlib().loaded() && !display_lost && xlib().events_queued(x_display_, 1) > 0;
   }
 
   // The window's title says how many passes the picture has.
