@@ -1,0 +1,64 @@
+# The window's title counts the passes and holds the count at the first Esc;
+# a flood of window keys does not freeze the program; an ending signal ends
+# it even while its X server is stopped.
+source "$(dirname "$0")/lib.bash"
+
+start_xvfb
+summary='^3 n 2 2 3 [0-9]+ [0-9]+ [0-9]+ 0$'
+
+start_drawing() {
+  start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
+  wait_for_prompt "Detail (>1)"
+  type_answers "${PLAIN_ANSWERS[@]}"
+  wait_for_window
+}
+
+title() { x_client xdotool getwindowname "$(window_id)" 2>/dev/null; }
+# The count in a title of the given form, or nothing.
+title_count_drawing() { [ -n "$(title | sed -nE 's/^GYROGLYPHICON — ([0-9]+) passes — Esc stops$/\1/p')" ]; }
+drawn() { title | sed -nE 's/^GYROGLYPHICON — ([0-9]+) passes — Esc stops$/\1/p'; }
+stopped_at() { title | sed -nE 's/^GYROGLYPHICON — stopped at ([0-9]+) passes — Esc closes$/\1/p'; }
+title_stopped() { [ -n "$(stopped_at)" ]; }
+
+# The count grows while drawing, then stands at the first Esc.
+start_drawing
+wait_for 10 title_count_drawing || fail "no pass count in the title: '$(title)'"
+first=$(drawn)
+grows() { local now; now=$(drawn); [ -n "$now" ] && [ "$now" -gt "$first" ]; }
+wait_for 10 grows || fail "the count did not grow from $first: '$(title)'"
+press Escape
+wait_for 10 title_stopped || fail "no stopped count in the title: '$(title)'"
+held=$(stopped_at)
+sleep 0.6
+[ "$(stopped_at)" = "$held" ] || fail "the held count moved: $held, then '$(title)'"
+press Escape
+wait_for_end
+pane | grep -qE "$summary" || fail "no summary line after the titles"
+
+# Tens of thousands of key events queued at once, then Esc.
+start_drawing
+id=$(window_id)
+x_client xdotool mousemove --window "$id" 20 20 || fail "cannot move the pointer into the window"
+x_client xdotool key --delay 0 --repeat 20000 a || fail "xdotool could not flood the window"
+x_client xdotool key Escape Escape 2>/dev/null || true
+wait_for_end 10
+[ "$(status)" = 1 ] || fail "flood: exit status $(status)"
+pane | grep -qE "$summary" || fail "flood: no summary line"
+assert_terminal_restored
+assert_screen_restored
+
+# The X server stopped while drawing: SIGTERM still ends the program, with
+# its summary line and the terminal restored.
+start_drawing
+kill -STOP "$XVFB_PID"
+sleep 0.5
+signal_program TERM
+ended=0
+wait_for 5 program_ended || ended=1
+kill -CONT "$XVFB_PID"
+[ "$ended" = 0 ] || fail "the program did not end while its X server was stopped"
+[ "$(status)" = 143 ] || fail "stopped server: exit status $(status)"
+pane | grep -qE "$summary" || fail "stopped server: no summary line"
+assert_terminal_restored
+assert_screen_restored
+echo "window_title_and_hangs: ok"
