@@ -51,9 +51,10 @@ constexpr Uint64 safety_pump_ms = 100;
 // The title's count is redrawn this often at most: a title change costs the
 // server a property change and the window manager a redraw.
 constexpr Uint64 title_interval_ms = 250;
-// After a terminal key, the still picture wakes at its usual pace for this
-// long, so that a lone ESC byte the terminal holds becomes the Esc key.
-constexpr Uint64 terminal_settle_ms = 200;
+// After drawing or anything that woke it, the still picture wakes at its
+// usual pace for this long before it sleeps without limit: the terminal
+// may hold a lone ESC byte, which becomes the Esc key only after a pause.
+constexpr Uint64 settle_ms = 200;
 // More X events than this waiting at a pump is a flood of keys (an XTest
 // storm, a key held on a slow link): see drop_flooding_keys.
 constexpr int flood_events = 256;
@@ -329,6 +330,7 @@ class SdlDisplay final : public Display {
 
   void present(const Surface& surface) override {
     if (texture_ == nullptr || check_display_lost()) return;
+    settled_after_ms_ = SDL_GetTicks64() + settle_ms;
     if (!presenter_.joinable()) {
       const InsideDisplay inside;
       *frame_ = surface.pixels();
@@ -382,19 +384,15 @@ class SdlDisplay final : public Display {
     if (x_events_read_in()) pump_waiting(now);
     if (!display_lost && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE && !x_events_read_in()) {
       // Without the X connection, window events can only be seen by pumping.
-      const bool blocking = x_fd_ >= 0 && now >= terminal_settles_ms_;
-      // Not without limit: some events (a window manager's close request
-      // among them) can reach SDL without the connection turning readable
-      // or Xlib's queue showing them, and only a later pump finds them.
-      const Wake wake = sleep_on_descriptors(blocking ? static_cast<int>(safety_pump_ms) : timeout_ms);
+      const bool blocking = x_fd_ >= 0 && now >= settled_after_ms_;
+      const Wake wake = sleep_on_descriptors(blocking ? -1 : timeout_ms);
       now = SDL_GetTicks64();
+      if (wake.display || wake.terminal) settled_after_ms_ = now + settle_ms;
       if (wake.display_hung_up) {
         forget_lost_display();
       } else if (wake.display || x_fd_ < 0) {
         pump_waiting(now);
-      } else if (wake.terminal) {
-        terminal_settles_ms_ = now + terminal_settle_ms;
-      } else {
+      } else if (!wake.terminal) {
         quiet_since_ms_ = now;
       }  // a signal: the caller looks at it
     }
@@ -938,7 +936,7 @@ class SdlDisplay final : public Display {
   std::string title_;
   Uint64 title_ms_ = 0;
   bool title_stopped_ = false;
-  Uint64 terminal_settles_ms_ = 0;
+  Uint64 settled_after_ms_ = 0;
   bool terminal_hung_up_ = false;
   Uint64 last_pump_ms_ = 0;
   Uint64 quiet_since_ms_ = 0;
