@@ -35,17 +35,16 @@ press Escape
 wait_for_end
 pane | grep -qE "$summary" || fail "no summary line after the titles"
 
-# Tens of thousands of key events queued at once, then Esc.
+# Tens of thousands of key events queued at once, then Esc twice: the
+# program is stopped while the keys are sent, so that they all wait for it.
 start_drawing
 id=$(window_id)
 x_client xdotool mousemove --window "$id" 20 20 || fail "cannot move the pointer into the window"
+signal_program STOP
+wait_for 10 program_stopped || fail "the program did not stop"
 x_client xdotool key --delay 0 --repeat 20000 a || fail "xdotool could not flood the window"
-# Apart from the flood's last keys: a frame's keys beyond the keyboard
-# buffer's sixteen are dropped, an Esc among them too.
-sleep 0.5
-x_client xdotool key Escape || fail "xdotool could not type Esc after the flood"
-wait_for 10 title_stopped || fail "flood: the Esc did not stop the drawing: '$(title)'"
-x_client xdotool key Escape 2>/dev/null || true
+x_client xdotool key Escape sleep 0.1 key Escape || fail "xdotool could not type Esc after the flood"
+signal_program CONT
 wait_for_end 10
 [ "$(status)" = 1 ] || fail "flood: exit status $(status)"
 pane | grep -qE "$summary" || fail "flood: no summary line"
