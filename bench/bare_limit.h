@@ -179,7 +179,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (std::size_t i = 0; i < std::min(measured->second.size(), limit->second.size()); ++i) {
       ratios.push_back(measured->second[i] / limit->second[i]);
     }
-    std::printf("%s / bare limit: median ratio %.3f\n", measured_.c_str(), median(ratios));
+    std::printf("%s / %s: median ratio %.3f\n", measured_.c_str(), limit_.c_str(), median(ratios));
   }
 
  private:

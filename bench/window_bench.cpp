@@ -1,12 +1,15 @@
 // The stepping loop drawing into the real window, presented about 60 times a
-// second from the key poll, against the bare limit in the same run. Also
-// reports how often the window was presented and its events pumped while
-// drawing (Esc is seen at the next pump), and what the still picture costs.
+// second from the key poll, against the same loop drawing in memory only, in
+// alternating rounds of the same run. Also reports how often the window was
+// presented, what a present costs the drawing thread, how far apart its
+// events were pumped while drawing (Esc is seen at the next pump), and what
+// the still picture costs.
 // Needs a display (run it under Xvfb); without one it says so and stops.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "bare_limit.h"
 #include "engine/draw.h"
@@ -58,22 +61,36 @@ std::unique_ptr<TimedDisplay> display;
 std::unique_ptr<gyro::Clock> system_clock;
 MemoryBackends memory;
 
+// The real clock and pacing, shown in the window or in memory only.
+Backends real_use_backends(Display* shown_on) {
+  Backends backends = memory.backends(polls_per_look_in_real_use);
+  backends.display = shown_on;
+  backends.clock = system_clock.get();
+  backends.frame_ms = 16;
+  backends.idle_ms = 10;
+  return backends;
+}
+
 bool open_window() {
   display = std::make_unique<TimedDisplay>(make_sdl_display());
   system_clock = make_system_clock();
   memory.terminal.is_available = false;
-  Backends backends = memory.backends(polls_per_look_in_real_use);
-  backends.display = display.get();
-  backends.clock = system_clock.get();
-  backends.frame_ms = 16;
-  backends.idle_ms = 10;
-  install_backends(backends);
+  install_backends(real_use_backends(display.get()));
   i16 driver = 0, mode = 0;
   initgraph(&driver, &mode, " ");
   return graphresult() == 0;
 }
 
+// The window stays open meanwhile, unshown.
+void BM_MemoryDraw(benchmark::State& state) {
+  install_backends(real_use_backends(&memory.display));
+  bench::set_up_chain();
+  for (auto _ : state) draw_passes(bench::passes_per_iteration);
+  state.SetItemsProcessed(state.iterations() * bench::passes_per_iteration);
+}
+
 void BM_WindowDraw(benchmark::State& state) {
+  install_backends(real_use_backends(display.get()));
   bench::set_up_chain();
   display->reset_counts();
   const auto start = Clock::now();
@@ -109,11 +126,15 @@ int main(int argc, char** argv) {
     std::printf("window_bench: no display could be opened; run it under Xvfb\n");
     return 0;
   }
-  bench::register_alternating("BM_WindowDraw", BM_WindowDraw, bench::BM_BareLimit, 7);
+  for (int r = 0; r < 7; ++r) {
+    benchmark::RegisterBenchmark(("BM_WindowDraw/" + std::to_string(r)).c_str(), BM_WindowDraw)->MinTime(1.0);
+    benchmark::RegisterBenchmark(("BM_MemoryDraw/" + std::to_string(r)).c_str(), BM_MemoryDraw)->MinTime(1.0);
+  }
   benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter("BM_WindowDraw", "BM_BareLimit");
+  bench::RatioReporter reporter("BM_WindowDraw", "BM_MemoryDraw");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  install_backends(real_use_backends(display.get()));
   report_still_picture_cost();
   release_backends();
 }
