@@ -633,9 +633,15 @@ class SdlDisplay final : public Display {
         break;
       case SDL_RENDER_TARGETS_RESET: needs_redraw_ = true; break;
       case SDL_RENDER_DEVICE_RESET: device_reset_ = true; break;
-      case SDL_KEYDOWN:
-        if (!is_modifier_only(event.key.keysym.sym)) keyboard.push(key_code(event.key.keysym));
+      case SDL_KEYDOWN: {
+        if (is_modifier_only(event.key.keysym.sym)) break;
+        const u16 code = key_code(event.key.keysym);
+        // The buffer's last place is kept for an Esc: a frame can bring more
+        // keys than it holds, and those the program ignores must not cost
+        // the user's Esc after them.
+        if (code == ESC || keyboard.size() + 1 < Keyboard::capacity) keyboard.push(code);
         break;
+      }
       default: break;
     }
   }

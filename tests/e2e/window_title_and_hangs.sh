@@ -65,4 +65,23 @@ kill -CONT "$XVFB_PID"
 pane | grep -qE "$summary" || fail "stopped server: no summary line"
 assert_terminal_restored
 assert_screen_restored
+# A signal while the window opens, the server stopped before the last answer:
+# drawing has not begun, so the program ends by the signal with no summary
+# line.
+start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
+wait_for_prompt "Detail (>1)"
+type_answers "${PLAIN_ANSWERS[@]:0:8}"
+wait_for_prompt "Background Color"
+kill -STOP "$XVFB_PID"
+type_answers "${PLAIN_ANSWERS[@]:8}"
+sleep 0.5
+signal_program TERM
+ended=0
+wait_for 5 program_ended || ended=1
+kill -CONT "$XVFB_PID"
+[ "$ended" = 0 ] || fail "the program did not end while its window opened on a stopped server"
+[ "$(status)" = 143 ] || fail "signal while opening: exit status $(status)"
+pane | grep -qE "$summary" && fail "signal while opening: a summary line without drawing"
+assert_terminal_restored
+assert_screen_restored
 echo "window_title_and_hangs: ok"
