@@ -13,7 +13,7 @@ namespace {
 struct Case {
   const char* name;
   Pacing before;
-  bool drawing;
+  bool passes_drawn;
   bool window_open;
   std::int64_t now_ms;
   int frame_ms;
@@ -26,6 +26,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case cases[] = {
+    // draw: passes were drawn since the last look, whether or not a pixel changed.
     // name                                   before      draw   open   now  frame  after       pres.  gather idle
     {"drawing_within_a_frame_waits",          {100, false}, true,  true,  110, 16,  {100, true},  false, false, false},
     {"drawing_after_a_frame_presents",        {100, false}, true,  true,  116, 16,  {116, false}, true,  true,  false},
@@ -35,13 +36,16 @@ const Case cases[] = {
     {"still_without_window_idles",            {100, false}, false, false, 105, 16,  {105, false}, false, true,  true},
     {"no_frame_pacing_presents_every_look",   {100, false}, true,  true,  100, 0,   {100, false}, true,  true,  false},
     {"first_frame_waits_for_the_clock",       {0, false},   true,  true,  15,  16,  {0, true},    false, false, false},
+    // Passes that land off the surface are drawing too: never an idle.
+    {"drawing_without_window_never_idles",    {100, true},  true,  false, 200, 16,  {200, true},  false, true,  false},
+    {"drawing_long_after_a_frame_never_idles",{0, false},   true,  true,  5000, 16, {5000, false}, true,  true,  false},
 };
 
 class LookPacing : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LookPacing, Decides) {
   const Case& c = GetParam();
-  const LookDecision decision = decide_look(c.before, c.drawing, c.window_open, c.now_ms, c.frame_ms);
+  const LookDecision decision = decide_look(c.before, c.passes_drawn, c.window_open, c.now_ms, c.frame_ms);
   EXPECT_EQ(decision.pacing.last_frame_ms, c.after.last_frame_ms);
   EXPECT_EQ(decision.pacing.unpresented, c.after.unpresented);
   EXPECT_EQ(decision.present, c.present);
