@@ -329,10 +329,13 @@ class SdlDisplay final : public Display {
     return std::nullopt;
   }
 
+  // With a presenter, texture_ is the presenter's: the main thread asks
+  // window_ alone, which only it changes.
   void present(const Surface& surface) override {
-    if (texture_ == nullptr || check_display_lost()) return;
+    if (window_ == nullptr || check_display_lost()) return;
     settled_after_ms_ = SDL_GetTicks64() + settle_ms;
     if (!presenter_.joinable()) {
+      if (texture_ == nullptr) return;
       const InsideDisplay inside;
       *frame_ = surface.pixels();
       if (surface.background() != colours_background_) take_colours(surface);
@@ -898,7 +901,7 @@ class SdlDisplay final : public Display {
   // The still picture is shown again after the window was uncovered or
   // resized; after a lost device, from the kept copy of its colour numbers.
   void finish_events() {
-    if (texture_ == nullptr) return;
+    if (window_ == nullptr) return;
     if (presenter_.joinable()) {
       if (!device_reset_ && !needs_redraw_) return;
       {
@@ -910,6 +913,7 @@ class SdlDisplay final : public Display {
       frame_ready_.notify_one();
       return;
     }
+    if (texture_ == nullptr) return;
     const InsideDisplay inside;
     if (device_reset_) {
       device_reset_ = false;
