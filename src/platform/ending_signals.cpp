@@ -16,7 +16,7 @@ namespace {
 
 void on_ending_signal(int signal_number) {
   note_signal(signal_number);
-  wake_signal_watchdog();
+  wake_signal_watchdog(signal_number);
 }
 
 // Signals whose default ends the process at once, with no chance to note

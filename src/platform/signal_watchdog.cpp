@@ -11,7 +11,7 @@
 
 #include "platform/real_backends.h"
 #include "platform/signal_actions.h"
-#include "platform/signals.h"
+#include "platform/signals.h"  // exit_status_of_signal
 
 namespace gyro {
 namespace {
@@ -36,21 +36,21 @@ void (*finish_run)() = nullptr;
   _exit(exit_status_of_signal(signal_number));
 }
 
+// The signal's number comes through the pipe, so that nothing the handler
+// noted is read from this thread. An ending signal ends the process one way
+// or the other: the watchdog waits for it, taking over when the main thread
+// is held inside the display.
 void watch() {
   for (;;) {
     pollfd wake{wake_pipe[0], POLLIN, 0};
     if (::poll(&wake, 1, -1) <= 0) continue;
-    const auto noted = std::chrono::steady_clock::now();
-    while (pending_signal() != 0) {
-      if (std::chrono::steady_clock::now() - noted >= patience) {
-        int expected = inside;
-        if (main_thread_is.compare_exchange_strong(expected, taken_over)) take_over(pending_signal());
-      }
+    unsigned char signal_number = 0;
+    if (::read(wake_pipe[0], &signal_number, 1) != 1 || signal_number == 0) continue;
+    std::this_thread::sleep_for(patience);
+    for (;;) {
+      int expected = inside;
+      if (main_thread_is.compare_exchange_strong(expected, taken_over)) take_over(signal_number);
       std::this_thread::sleep_for(recheck);
-    }
-    // A run that started again cleared the note: the pipe's byte is spent.
-    char spent[64];
-    while (::read(wake_pipe[0], spent, sizeof spent) > 0) {
     }
   }
 }
@@ -73,9 +73,9 @@ void start_signal_watchdog(void (*finish)()) {
 
 bool signal_watchdog_running() { return wake_pipe[1] >= 0; }
 
-void wake_signal_watchdog() {
+void wake_signal_watchdog(int signal_number) {
   if (wake_pipe[1] < 0) return;
-  const char byte = 1;
+  const auto byte = static_cast<unsigned char>(signal_number);
   // A full pipe has woken the watchdog already.
   [[maybe_unused]] const ssize_t put = ::write(wake_pipe[1], &byte, 1);
 }

@@ -20,9 +20,11 @@ bool signal_watchdog_running();
 // itself.
 [[noreturn]] void wait_for_the_watchdog();
 // From the ending signals' handler: wakes the watchdog. Async-signal-safe.
-void wake_signal_watchdog();
-// A descriptor that turns readable once an ending signal has come, for waits
-// that sleep on descriptors; -1 before the watchdog starts.
+void wake_signal_watchdog(int signal_number);
+// A descriptor that turns readable when an ending signal comes, for waits
+// that sleep on descriptors; -1 before the watchdog starts. (The watchdog
+// soon takes what it reads; the signal's own interruption of the wait and
+// its note in signals.h remain.)
 int ending_signal_descriptor();
 
 // The main thread inside a display call that may wait on the display's
