@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -141,6 +142,8 @@ struct XlibCalls {
   using CheckIfEvent = int (*)(::Display*, XEvent*, Predicate, char*);
   using KeysymToKeycode = unsigned char (*)(::Display*, unsigned long);
   using InternAtom = unsigned long (*)(::Display*, const char*, int);
+  using IoErrorHandler = int (*)(::Display*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
   using ChangeProperty = int (*)(::Display*, unsigned long, unsigned long, unsigned long, int, int,
                                  const unsigned char*, int);
   ListExtensions list_extensions = nullptr;
@@ -150,9 +153,10 @@ struct XlibCalls {
   KeysymToKeycode keysym_to_keycode = nullptr;
   InternAtom intern_atom = nullptr;
   ChangeProperty change_property = nullptr;
+  SetIoErrorHandler set_io_error_handler = nullptr;
   bool loaded() const {
     return list_extensions && free_extension_list && events_queued && check_if_event && keysym_to_keycode &&
-           intern_atom && change_property;
+           intern_atom && change_property && set_io_error_handler;
   }
 };
 
@@ -173,6 +177,7 @@ const XlibCalls& xlib() {
     load_function(library, "XKeysymToKeycode", found.keysym_to_keycode);
     load_function(library, "XInternAtom", found.intern_atom);
     load_function(library, "XChangeProperty", found.change_property);
+    load_function(library, "XSetIOErrorHandler", found.set_io_error_handler);
     return found;  // the library stays loaded: SDL holds it anyway
   }();
   return calls;
@@ -205,6 +210,22 @@ std::optional<std::vector<std::string>> x_extensions(::Display* display) {
 GlFacts gl_facts(SDL_Window* window) {
   return {environment_value("LIBGL_ALWAYS_SOFTWARE"), environment_value("GALLIUM_DRIVER"),
           x_extensions(x_display(window))};
+}
+
+// Xlib ends the process when a call finds the server gone. On the main
+// thread that stands (the exit handler that main installs restores the
+// terminal and writes the summary line); on the presenter's it would race
+// the main thread, which could set the terminal's key mode again after the
+// exit handler restored it. The presenter is held there instead, and the
+// main thread finds the connection hung up at its next look.
+std::atomic<std::thread::id> presenter_thread{};
+XlibCalls::IoErrorHandler xlib_io_error_handler = nullptr;
+
+int on_x_connection_lost(::Display* display) {
+  if (std::this_thread::get_id() == presenter_thread.load()) {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  return xlib_io_error_handler != nullptr ? xlib_io_error_handler(display) : 0;
 }
 
 // Key events the program can do without in a flood: every release (it reads
@@ -696,6 +717,8 @@ class SdlDisplay final : public Display {
     if (lock.owns_lock()) pump(now);
   }
   void pump_waiting(Uint64 now) {
+    // A presenter held for good by a lost server keeps the lock.
+    if (check_display_lost()) return;
     const InsideDisplay inside;  // the presenter may be stuck on the server
     const std::lock_guard lock(sdl_mutex_);
     pump(now);
@@ -824,7 +847,11 @@ class SdlDisplay final : public Display {
     pending_colours_ = colours_;
     stop_ = false;
     const AllSignalsBlocked blocked;
+    if (xlib().loaded() && x_display_ != nullptr && xlib_io_error_handler == nullptr) {
+      xlib_io_error_handler = xlib().set_io_error_handler(on_x_connection_lost);
+    }
     presenter_ = std::thread([this] { present_frames(); });
+    presenter_thread = presenter_.get_id();
   }
 
   void stop_presenter() {
@@ -834,12 +861,27 @@ class SdlDisplay final : public Display {
       stop_ = true;
     }
     frame_ready_.notify_one();
-    presenter_.join();
+    // Held for good in Xlib, perhaps, when the server went away: then it
+    // is left there, the process ending soon.
+    for (int i = 0; display_lost && !presenter_done_ && i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (display_lost && !presenter_done_) {
+      presenter_.detach();
+    } else {
+      presenter_.join();
+    }
+    presenter_done_ = false;
     if (wake_fd_ >= 0) ::close(wake_fd_);
     wake_fd_ = -1;
   }
 
   void present_frames() {
+    present_each_frame();
+    presenter_done_ = true;
+  }
+
+  void present_each_frame() {
     for (;;) {
       bool new_frame = false;
       bool redraw_asked = false;
@@ -974,6 +1016,7 @@ class SdlDisplay final : public Display {
   bool redraw_asked_ = false;
   bool reset_asked_ = false;
   bool stop_ = false;
+  std::atomic<bool> presenter_done_ = false;
   int wake_fd_ = -1;  // written by the presenter after each present
 };
 
