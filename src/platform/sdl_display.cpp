@@ -59,7 +59,6 @@ constexpr Uint64 settle_ms = 200;
 // More X events than this waiting at a pump is a flood of keys (an XTest
 // storm, a key held on a slow link): see drop_flooding_keys.
 constexpr int flood_events = 256;
-constexpr std::size_t escape_places = 2;
 
 // Remembered so that later windows in the same process skip the probe.
 GlVerdict gl_verdict = GlVerdict::unknown;
@@ -660,12 +659,9 @@ class SdlDisplay final : public Display {
       case SDL_RENDER_DEVICE_RESET: device_reset_ = true; break;
       case SDL_KEYDOWN: {
         if (is_modifier_only(event.key.keysym.sym)) break;
-        const u16 code = key_code(event.key.keysym);
-        // The buffer's last two places are kept for Esc, the one that stops
-        // the drawing and the one that closes the picture: a frame can bring
-        // more keys than the buffer holds (a flood), and keys the program
-        // ignores must not cost the user's Esc after them.
-        if (code == ESC || keyboard.size() + escape_places < Keyboard::capacity) keyboard.push(code);
+        // A frame can bring more keys than the buffer holds: the buffer
+        // itself makes room for an Esc among them.
+        keyboard.push(key_code(event.key.keysym));
         break;
       }
       default: break;
