@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.bash"
 
 start_xvfb
 printf '3\nn\n\n' >"$WORK/partial"
-summary='^3 n 2 2 3 [0-9]+ [0-9]+ [0-9]+ 0$'
 dying_signals=" ABRT SEGV BUS FPE ILL TRAP XFSZ USR1 USR2 ALRM "
 is_dying_signal() { [[ "$dying_signals" == *" $1 "* ]]; }
 
@@ -47,9 +46,9 @@ run_case() {
   wait_for_end
   [ "$(status)" = "$expected" ] || fail "$phase, $ending: exit status $(status), not $expected"
   if { [ "$phase" = drawing ] || [ "$phase" = still ]; } && ! is_dying_signal "$ending"; then
-    pane | grep -qE "$summary" || fail "$phase, $ending: no summary line"
+    pane | grep -qE "$PLAIN_SUMMARY" || fail "$phase, $ending: no summary line"
   else
-    pane | grep -qE "$summary" && fail "$phase, $ending: a summary line without a picture"
+    pane | grep -qE "$PLAIN_SUMMARY" && fail "$phase, $ending: a summary line without a picture"
   fi
   [ "$ending" = input-ends ] && { pane_shows "standard input ended" || fail "no end-of-input message"; }
   assert_terminal_restored

@@ -119,6 +119,16 @@ press_in_window() {
 
 # The answers for a short plain run with three arms on black.
 PLAIN_ANSWERS=("3" "n" "" "" "3" "3" "40" "2" "0")
+# The summary line of the plain answers, whatever arms were drawn.
+PLAIN_SUMMARY='^3 n 2 2 3 [0-9]+ [0-9]+ [0-9]+ 0$'
+
+# The program in a watched pane, the plain answers typed, its window shown.
+start_drawing() {
+  start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
+  wait_for_prompt "Detail (>1)"
+  type_answers "${PLAIN_ANSWERS[@]}"
+  wait_for_window
+}
 
 type_answers() {
   local answer

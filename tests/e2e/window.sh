@@ -5,14 +5,6 @@
 source "$(dirname "$0")/lib.bash"
 
 start_xvfb
-summary='^3 n 2 2 3 [0-9]+ [0-9]+ [0-9]+ 0$'
-
-start_drawing() {
-  start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
-  wait_for_prompt "Detail (>1)"
-  type_answers "${PLAIN_ANSWERS[@]}"
-  wait_for_window
-}
 
 # Keys typed in the window. $1: strict, or ending when the keys end the
 # program, whose window may then vanish under xdotool's last look at it.
@@ -30,7 +22,7 @@ keys_in_window() {
 assert_ended_with_summary() {
   wait_for_end
   [ "$(status)" = 1 ] || fail "$1: exit status $(status)"
-  pane | grep -qE "$summary" || fail "$1: no summary line"
+  pane | grep -qE "$PLAIN_SUMMARY" || fail "$1: no summary line"
   assert_terminal_restored
   assert_screen_restored
 }

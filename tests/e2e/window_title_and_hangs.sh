@@ -4,14 +4,6 @@
 source "$(dirname "$0")/lib.bash"
 
 start_xvfb
-summary='^3 n 2 2 3 [0-9]+ [0-9]+ [0-9]+ 0$'
-
-start_drawing() {
-  start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"
-  wait_for_prompt "Detail (>1)"
-  type_answers "${PLAIN_ANSWERS[@]}"
-  wait_for_window
-}
 
 title() { x_client xdotool getwindowname "$(window_id)" 2>/dev/null; }
 # The count in a title of the given form, or nothing.
@@ -33,7 +25,7 @@ sleep 0.6
 [ "$(stopped_at)" = "$held" ] || fail "the held count moved: $held, then '$(title)'"
 press Escape
 wait_for_end
-pane | grep -qE "$summary" || fail "no summary line after the titles"
+pane | grep -qE "$PLAIN_SUMMARY" || fail "no summary line after the titles"
 
 # Tens of thousands of key events queued at once, then Esc twice: the
 # program is stopped while the keys are sent, so that they all wait for it.
@@ -47,7 +39,7 @@ x_client xdotool key Escape sleep 0.1 key Escape || fail "xdotool could not type
 signal_program CONT
 wait_for_end 10
 [ "$(status)" = 1 ] || fail "flood: exit status $(status)"
-pane | grep -qE "$summary" || fail "flood: no summary line"
+pane | grep -qE "$PLAIN_SUMMARY" || fail "flood: no summary line"
 assert_terminal_restored
 assert_screen_restored
 
@@ -62,7 +54,7 @@ wait_for 5 program_ended || ended=1
 kill -CONT "$XVFB_PID"
 [ "$ended" = 0 ] || fail "the program did not end while its X server was stopped"
 [ "$(status)" = 143 ] || fail "stopped server: exit status $(status)"
-pane | grep -qE "$summary" || fail "stopped server: no summary line"
+pane | grep -qE "$PLAIN_SUMMARY" || fail "stopped server: no summary line"
 assert_terminal_restored
 assert_screen_restored
 # A signal while the window opens, the server stopped before the last answer:
@@ -81,7 +73,7 @@ wait_for 5 program_ended || ended=1
 kill -CONT "$XVFB_PID"
 [ "$ended" = 0 ] || fail "the program did not end while its window opened on a stopped server"
 [ "$(status)" = 143 ] || fail "signal while opening: exit status $(status)"
-pane | grep -qE "$summary" && fail "signal while opening: a summary line without drawing"
+pane | grep -qE "$PLAIN_SUMMARY" && fail "signal while opening: a summary line without drawing"
 assert_terminal_restored
 assert_screen_restored
 echo "window_title_and_hangs: ok"
