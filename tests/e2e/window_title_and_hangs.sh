@@ -43,17 +43,23 @@ pane | grep -qE "$PLAIN_SUMMARY" || fail "flood: no summary line"
 assert_terminal_restored
 assert_screen_restored
 
+# SIGTERM while the X server is stopped ends the program within 5 s with
+# status 143, whatever SDL waits for. $1: the case, for the messages.
+terminate_with_server_stopped() {
+  local ended=0
+  sleep 0.5
+  signal_program TERM
+  wait_for 5 program_ended || ended=1
+  kill -CONT "$XVFB_PID"
+  [ "$ended" = 0 ] || fail "$1: the program did not end while its X server was stopped"
+  [ "$(status)" = 143 ] || fail "$1: exit status $(status)"
+}
+
 # The X server stopped while drawing: SIGTERM still ends the program, with
 # its summary line and the terminal restored.
 start_drawing
 kill -STOP "$XVFB_PID"
-sleep 0.5
-signal_program TERM
-ended=0
-wait_for 5 program_ended || ended=1
-kill -CONT "$XVFB_PID"
-[ "$ended" = 0 ] || fail "the program did not end while its X server was stopped"
-[ "$(status)" = 143 ] || fail "stopped server: exit status $(status)"
+terminate_with_server_stopped "stopped server"
 pane | grep -qE "$PLAIN_SUMMARY" || fail "stopped server: no summary line"
 assert_terminal_restored
 assert_screen_restored
@@ -66,13 +72,7 @@ type_answers "${PLAIN_ANSWERS[@]:0:8}"
 wait_for_prompt "Background Color"
 kill -STOP "$XVFB_PID"
 type_answers "${PLAIN_ANSWERS[@]:8}"
-sleep 0.5
-signal_program TERM
-ended=0
-wait_for 5 program_ended || ended=1
-kill -CONT "$XVFB_PID"
-[ "$ended" = 0 ] || fail "the program did not end while its window opened on a stopped server"
-[ "$(status)" = 143 ] || fail "signal while opening: exit status $(status)"
+terminate_with_server_stopped "signal while opening"
 pane | grep -qE "$PLAIN_SUMMARY" && fail "signal while opening: a summary line without drawing"
 assert_terminal_restored
 assert_screen_restored
