@@ -7,7 +7,7 @@
 
 #include "bare_limit.h"
 #include "engine/draw.h"
-#include "platform/memory_backends.h"
+#include "backends/memory/test_doubles.h"
 
 namespace {
 

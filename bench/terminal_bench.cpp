@@ -20,10 +20,10 @@
 
 #include "bare_limit.h"
 #include "engine/draw.h"
-#include "platform/keys.h"
-#include "platform/memory_backends.h"
-#include "platform/real_backends.h"
-#include "platform/terminal_display.h"
+#include "services/keys.h"
+#include "backends/memory/test_doubles.h"
+#include "backends/posix/system_clock.h"
+#include "backends/terminal/terminal_display.h"
 
 namespace {
 

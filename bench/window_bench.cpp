@@ -13,9 +13,10 @@
 
 #include "bare_limit.h"
 #include "engine/draw.h"
-#include "platform/keys.h"
-#include "platform/memory_backends.h"
-#include "platform/real_backends.h"
+#include "services/keys.h"
+#include "backends/memory/test_doubles.h"
+#include "backends/posix/system_clock.h"
+#include "backends/sdl/sdl_display.h"
 
 namespace {
 

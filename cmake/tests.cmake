@@ -28,10 +28,10 @@ target_link_libraries(native_tests PRIVATE gyro_native SDL2::SDL2 PNG::PNG ZLIB:
                                            GTest::gtest_main)
 gtest_discover_tests(native_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
-# The core builds with the C++ standard library alone, and its includes run
-# one way: engine never includes control, platform neither.
-add_test(NAME core.includes
-         COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_core_includes.cmake)
+# Every folder includes only what its layer may, and every library is made
+# of its layers' sources.
+add_test(NAME includes
+         COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
 
 # End-to-end tests of the built program in a real window and a real terminal.
 file(GLOB GYRO_E2E_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.sh)

@@ -10,11 +10,11 @@
 #include "engine/draw.h"
 #include "engine/parameters.h"
 #include "engine/program_state.h"
-#include "platform/graphics.h"
-#include "platform/installed_backends.h"
-#include "platform/keys.h"
-#include "platform/memory_backends.h"
-#include "platform/run_time.h"
+#include "services/graphics.h"
+#include "services/installed_backends.h"
+#include "services/keys.h"
+#include "backends/memory/test_doubles.h"
+#include "services/run_time.h"
 #include "picture_diff.h"
 
 namespace gyro {

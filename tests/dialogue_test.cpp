@@ -7,7 +7,7 @@
 
 #include "control/dialogue.h"
 #include "harness.h"
-#include "platform/run_time.h"
+#include "services/run_time.h"
 
 namespace gyro::testing {
 namespace {

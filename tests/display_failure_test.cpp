@@ -6,8 +6,8 @@
 #include <string>
 
 #include "control/driver.h"
-#include "platform/keyboard.h"
-#include "platform/memory_backends.h"
+#include "models/keyboard_buffer.h"
+#include "backends/memory/test_doubles.h"
 
 namespace gyro {
 namespace {

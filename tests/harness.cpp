@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/graphics.h"
-#include "platform/text_console.h"
+#include "services/graphics.h"
+#include "services/text_console.h"
 
 namespace gyro::testing {
 

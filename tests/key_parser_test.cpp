@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_parser.h"
-#include "platform/keyboard.h"
+#include "models/key_parser.h"
+#include "models/keyboard_buffer.h"
 
 namespace gyro {
 namespace {

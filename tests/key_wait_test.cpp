@@ -1,4 +1,4 @@
-#include "platform/key_wait.h"
+#include "models/key_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "platform/look_pacing.h"
+#include "models/look_pacing.h"
 
 namespace gyro {
 namespace {

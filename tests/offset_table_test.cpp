@@ -12,9 +12,9 @@
 #include "engine/draw.h"
 #include "engine/parameters.h"
 #include "engine/program_state.h"
-#include "platform/graphics.h"
-#include "platform/installed_backends.h"
-#include "platform/memory_backends.h"
+#include "services/graphics.h"
+#include "services/installed_backends.h"
+#include "backends/memory/test_doubles.h"
 
 namespace gyro {
 namespace {

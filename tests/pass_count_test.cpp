@@ -5,8 +5,8 @@
 #include "engine/arm_table.h"
 #include "harness.h"
 #include "picture_diff.h"
-#include "platform/backends.h"
-#include "platform/surface.h"
+#include "services/backends.h"
+#include "models/surface.h"
 
 namespace gyro::testing {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/surface.h"
+#include "models/surface.h"
 
 namespace gyro::testing {
 

@@ -2,13 +2,13 @@
 // generator, the keyboard buffer and the graphics services.
 #include <gtest/gtest.h>
 
-#include "platform/graphics.h"
-#include "platform/installed_backends.h"
-#include "platform/keys.h"
-#include "platform/memory_backends.h"
-#include "platform/run_time.h"
-#include "platform/standard_io.h"
-#include "platform/text_console.h"
+#include "services/graphics.h"
+#include "services/installed_backends.h"
+#include "services/keys.h"
+#include "backends/memory/test_doubles.h"
+#include "services/run_time.h"
+#include "services/standard_io.h"
+#include "services/text_console.h"
 #include "picture_diff.h"
 
 namespace gyro {

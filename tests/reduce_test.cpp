@@ -1,6 +1,6 @@
 // The "lit wins" reduction: a block is lit when any of its pixels is, in the
 // colour of its first lit pixel in row order.
-#include "platform/reduce.h"
+#include "models/reduce.h"
 
 #include <gtest/gtest.h>
 

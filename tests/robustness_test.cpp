@@ -13,9 +13,9 @@
 #include "fuzz/dialogue_input.h"
 #include "harness.h"
 #include "picture_diff.h"
-#include "platform/graphics.h"
-#include "platform/key_parser.h"
-#include "platform/signals.h"
+#include "services/graphics.h"
+#include "models/key_parser.h"
+#include "services/signals.h"
 
 namespace gyro::testing {
 namespace {

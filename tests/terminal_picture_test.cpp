@@ -1,6 +1,6 @@
 // The picture as the terminal shows it: its scale, its frame, its cells and
 // the title.
-#include "platform/terminal_picture.h"
+#include "models/terminal_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The terminal's answers to the query round: read for what they say, and
 // never taken as keys; keys typed meanwhile kept as they came.
-#include "platform/terminal_replies.h"
+#include "models/terminal_replies.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_parser.h"
-#include "platform/keyboard.h"
+#include "models/key_parser.h"
+#include "models/keyboard_buffer.h"
 
 namespace gyro {
 namespace {

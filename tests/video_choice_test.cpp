@@ -1,4 +1,4 @@
-#include "platform/video_choice.h"
+#include "models/video_choice.h"
 
 #include <gtest/gtest.h>
 

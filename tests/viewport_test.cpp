@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/plain_text_view.h"
-#include "platform/viewport.h"
+#include "models/plain_text_view.h"
+#include "models/viewport.h"
 
 namespace gyro {
 namespace {

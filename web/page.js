@@ -1,6 +1,6 @@
 // The page's side of the program: the text screen and the picture on their
 // canvases, the keyboard, and the buttons. The program calls GyroPage from
-// its backends (src/platform/web_backends.cpp); nothing here talks to any
+// its backends (src/backends/web/web_backends.cpp); nothing here talks to any
 // network.
 var GyroPage = (function () {
   'use strict';

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "bare_limit.h"
-#include "platform/memory_backends.h"
+#include "backends/memory/test_doubles.h"
 #include "replay/render.h"
 #include "replay/summary_line.h"
 #include "replay/tool.h"

@@ -5,9 +5,9 @@
 
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
-#include "platform/run_time.h"
-#include "platform/standard_io.h"
-#include "platform/text_console.h"
+#include "services/run_time.h"
+#include "services/standard_io.h"
+#include "services/text_console.h"
 
 namespace gyro {
 namespace {

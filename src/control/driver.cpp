@@ -9,13 +9,13 @@
 #include "engine/draw.h"
 #include "engine/parameters.h"
 #include "engine/program_state.h"
-#include "platform/graphics.h"
-#include "platform/installed_backends.h"
-#include "platform/keys.h"
-#include "platform/run_time.h"
-#include "platform/signals.h"
-#include "platform/standard_io.h"
-#include "platform/text_console.h"
+#include "services/graphics.h"
+#include "services/installed_backends.h"
+#include "services/keys.h"
+#include "services/run_time.h"
+#include "services/signals.h"
+#include "services/standard_io.h"
+#include "services/text_console.h"
 
 namespace gyro {
 namespace {

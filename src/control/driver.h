@@ -2,8 +2,8 @@
 // The program driver: seeds the generator, runs the dialogue, opens the
 // surface, draws until Esc, holds the picture until a second Esc and writes
 // the summary line.
-#include "platform/backends.h"
-#include "platform/int16.h"
+#include "services/backends.h"
+#include "models/int16.h"
 
 namespace gyro {
 

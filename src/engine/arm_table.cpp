@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/parameters.h"
-#include "platform/run_time.h"
+#include "services/run_time.h"
 
 namespace gyro {
 

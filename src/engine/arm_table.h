@@ -3,7 +3,7 @@
 // counter that decides which arm moves next.
 #include <array>
 
-#include "platform/int16.h"
+#include "models/int16.h"
 
 namespace gyro {
 

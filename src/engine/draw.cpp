@@ -6,8 +6,8 @@
 
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
-#include "platform/graphics.h"
-#include "platform/keys.h"
+#include "services/graphics.h"
+#include "services/keys.h"
 
 namespace gyro {
 namespace {

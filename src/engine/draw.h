@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/int16.h"
+#include "models/int16.h"
 
 namespace gyro {
 

@@ -2,7 +2,7 @@
 // The picture parameters: the dialogue and the driver write them, the arm
 // chain and the summary line read them. Plain global state, as the program
 // has one picture per run.
-#include "platform/int16.h"
+#include "models/int16.h"
 
 namespace gyro {
 

@@ -2,7 +2,7 @@
 
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
-#include "platform/graphics.h"
+#include "services/graphics.h"
 
 namespace gyro {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/reduce.h"
-#include "platform/surface.h"
+#include "models/reduce.h"
+#include "models/surface.h"
 #include "replay/expected.h"
 
 struct GifFileType;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/signals.h"
+#include "services/signals.h"
 
 namespace gyro::replay {
 namespace {

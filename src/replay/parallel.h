@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/reduce.h"
+#include "models/reduce.h"
 #include "replay/tool.h"
 
 namespace gyro::replay {

@@ -6,7 +6,7 @@
 #include "engine/draw.h"
 #include "engine/parameters.h"
 #include "engine/program_state.h"
-#include "platform/graphics.h"
+#include "services/graphics.h"
 
 namespace gyro::replay {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/reduce.h"
-#include "platform/surface.h"
+#include "models/reduce.h"
+#include "models/surface.h"
 
 namespace gyro::replay {
 

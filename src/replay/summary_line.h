@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "engine/arm_table.h"
-#include "platform/int16.h"
+#include "models/int16.h"
 #include "replay/expected.h"
 
 namespace gyro::replay {

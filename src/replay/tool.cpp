@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/graphics.h"
-#include "platform/installed_backends.h"
-#include "platform/keys.h"
-#include "platform/memory_backends.h"
-#include "platform/signals.h"
+#include "services/graphics.h"
+#include "services/installed_backends.h"
+#include "services/keys.h"
+#include "backends/memory/headless.h"
+#include "services/signals.h"
 #include "replay/image_files.h"
 #include "replay/output_file.h"
 #include "replay/parallel.h"
@@ -108,7 +108,7 @@ class WatchedWindow final : public Display {
 
 // The backends of one drawing, kept together for as long as it runs.
 struct RunBackends {
-  MemoryBackends memory;
+  HeadlessBackends headless;
   std::unique_ptr<WatchedWindow> window;
   std::unique_ptr<Clock> clock;
   Backends backends;
@@ -116,8 +116,7 @@ struct RunBackends {
 
 std::unique_ptr<RunBackends> headless_backends() {
   auto run = std::make_unique<RunBackends>();
-  run->memory.terminal.is_available = false;
-  run->backends = run->memory.backends(polls_per_look_in_real_use);
+  run->backends = run->headless.backends(polls_per_look_in_real_use);
   return run;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends.h"
+#include "services/backends.h"
 #include "replay/expected.h"
 
 namespace gyro::replay {

@@ -15,8 +15,8 @@
 #include "control/dialogue.h"
 #include "control/driver.h"
 #include "engine/parameters.h"
-#include "platform/key_parser.h"
-#include "platform/memory_backends.h"
+#include "models/key_parser.h"
+#include "backends/memory/test_doubles.h"
 
 namespace gyro::fuzzing {
 

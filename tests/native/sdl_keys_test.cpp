@@ -1,8 +1,8 @@
-#include "platform/sdl_keys.h"
+#include "backends/sdl/sdl_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
+#include "models/keyboard_buffer.h"
 
 namespace gyro {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/image_encoders.h"
-#include "platform/terminal_picture.h"
+#include "backends/terminal/image_encoders.h"
+#include "models/terminal_picture.h"
 
 namespace gyro {
 namespace {

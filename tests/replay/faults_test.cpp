@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "picture_diff.h"
-#include "platform/memory_backends.h"
-#include "platform/signals.h"
+#include "backends/memory/test_doubles.h"
+#include "services/signals.h"
 #include "replay/output_file.h"
 #include "replay_support.h"
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "platform/memory_backends.h"
-#include "platform/surface.h"
+#include "backends/memory/test_doubles.h"
+#include "models/surface.h"
 #include "replay/output_file.h"
 #include "picture_diff.h"
 #include "replay_support.h"

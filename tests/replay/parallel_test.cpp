@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/reduce.h"
+#include "models/reduce.h"
 #include "replay/sheet.h"
 #include "replay_support.h"
 

@@ -10,9 +10,9 @@
 #include "engine/draw.h"
 #include "engine/parameters.h"
 #include "picture_diff.h"
-#include "platform/graphics.h"
-#include "platform/installed_backends.h"
-#include "platform/memory_backends.h"
+#include "services/graphics.h"
+#include "services/installed_backends.h"
+#include "backends/memory/test_doubles.h"
 #include "replay/progress.h"
 #include "replay_support.h"
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/memory_backends.h"
+#include "backends/memory/test_doubles.h"
 
 namespace gyro::replay::testing {
 

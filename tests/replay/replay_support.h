@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends.h"
-#include "platform/memory_backends.h"
+#include "services/backends.h"
+#include "backends/memory/test_doubles.h"
 #include "replay/tool.h"
 
 namespace gyro::replay::testing {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "control/driver.h"
-#include "platform/text_console.h"
-#include "platform/keyboard.h"
-#include "platform/memory_backends.h"
-#include "platform/text_screen.h"
+#include "services/text_console.h"
+#include "models/keyboard_buffer.h"
+#include "backends/memory/test_doubles.h"
+#include "models/text_screen.h"
 
 namespace {
 

@@ -1,0 +1,83 @@
+# The sources of each library, by folder. Included by the main project, the
+# fuzzer's (tests/fuzz) and the web page's (web/), and read by the include
+# check (check_includes.cmake).
+get_filename_component(GYRO_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+
+# gyro_core: the program (control, engine) on the platform's services and
+# models, with the in-memory backends (header-only). The C++ standard
+# library alone, so that any backend (and the fuzzer) can stand behind it.
+set(GYRO_CORE_SOURCES
+  src/control/command_line.cpp
+  src/control/dialogue.cpp
+  src/control/driver.cpp
+  src/engine/arm_table.cpp
+  src/engine/draw.cpp
+  src/engine/program_state.cpp
+  src/models/display_choice.cpp
+  src/models/key_parser.cpp
+  src/models/key_wait.cpp
+  src/models/plain_text_view.cpp
+  src/models/reduce.cpp
+  src/models/terminal_picture.cpp
+  src/models/terminal_replies.cpp
+  src/models/text_screen.cpp
+  src/models/video_choice.cpp
+  src/services/graphics.cpp
+  src/services/installed_backends.cpp
+  src/services/keys.cpp
+  src/services/run_time.cpp
+  src/services/signals.cpp
+  src/services/standard_io.cpp
+  src/services/text_console.cpp
+)
+
+# gyro_posix: the process's standard streams, clocks and signals.
+set(GYRO_POSIX_SOURCES
+  src/backends/posix/ending_signals.cpp
+  src/backends/posix/posix_streams.cpp
+  src/backends/posix/signal_actions.cpp
+  src/backends/posix/signal_watchdog.cpp
+  src/backends/posix/system_clock.cpp
+  src/backends/posix/stop_and_resize_signals.cpp
+)
+
+# gyro_terminal: the controlling terminal through ncurses, and the picture
+# shown in it (kitty images as PNG or zlib data, sixel through libsixel).
+set(GYRO_TERMINAL_SOURCES
+  src/backends/terminal/curses_terminal.cpp
+  src/backends/terminal/image_encoders.cpp
+  src/backends/terminal/terminal_display.cpp
+)
+
+# gyro_sdl: the window.
+set(GYRO_SDL_SOURCES
+  src/backends/sdl/sdl_display.cpp
+  src/backends/sdl/sdl_keys.cpp
+)
+
+# gyro_replay: a summary line back into its picture, as a PNG or an animated
+# GIF, headless on the core or in the program's window.
+set(GYRO_REPLAY_SOURCES
+  src/replay/image_files.cpp
+  src/replay/options.cpp
+  src/replay/output_file.cpp
+  src/replay/parallel.cpp
+  src/replay/progress.cpp
+  src/replay/render.cpp
+  src/replay/sheet.cpp
+  src/replay/summary_line.cpp
+  src/replay/tool.cpp
+)
+
+# The web page: the core, the replay's reading and drawing of a line, the
+# browser's backend and the page's entry.
+set(GYRO_WEB_SOURCES
+  src/backends/web/web_backends.cpp
+  src/replay/render.cpp
+  src/replay/summary_line.cpp
+  src/app/web_page.cpp
+)
+
+foreach(list CORE POSIX TERMINAL SDL REPLAY WEB)
+  list(TRANSFORM GYRO_${list}_SOURCES PREPEND ${GYRO_ROOT}/)
+endforeach()

@@ -1,0 +1,71 @@
+// The program as a user meets it: a window when there is a display, else the
+// picture in the controlling terminal, which also shows the text screen;
+// answers typed or piped in.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "control/command_line.h"
+#include "control/driver.h"
+#include "services/keys.h"
+#include "backends/posix/ending_signals.h"
+#include "backends/posix/posix_streams.h"
+#include "backends/posix/system_clock.h"
+#include "backends/sdl/sdl_display.h"
+#include "backends/terminal/curses_terminal.h"
+#include "backends/posix/signal_watchdog.h"
+#include "services/standard_io.h"
+#include "backends/terminal/terminal_display.h"
+
+#ifndef GYRO_VERSION
+#define GYRO_VERSION "unknown"
+#endif
+
+namespace {
+
+// Help or version on standard output, before anything else is started.
+int answer(const std::string& text) {
+  const auto streams = gyro::make_posix_streams();
+  const std::optional<gyro::WriteFailure> failure = streams->write_output(text);
+  if (!failure) return 0;
+  streams->write_error(gyro::answer_lost_prefix + failure->reason + "\n");
+  return gyro::answer_lost_status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gyro::fill_closed_standard_descriptors();
+  switch (gyro::command_line_request(argc, argv)) {
+    case gyro::CommandLineRequest::help:
+      return answer(gyro::usage_text());
+    case gyro::CommandLineRequest::version:
+      return answer(gyro::version_text(GYRO_VERSION));
+    case gyro::CommandLineRequest::run:
+      break;
+  }
+  gyro::install_signal_handlers();
+  // For an ending signal that SDL or Xlib would keep waiting.
+  gyro::start_signal_watchdog([] { gyro::finish_ended_by_signal(); });
+  // Run by Xlib's exit(1) too, before the terminal could be given back.
+  std::atexit([] { gyro::finish_forced_exit(); });
+  const auto terminal = gyro::make_curses_terminal();
+  gyro::UserDisplayLinks links;
+  links.keys = terminal.get();
+  links.tell = [](std::string_view line) { gyro::write_error_line(std::string{line}.c_str()); };
+  links.passes = gyro::passes_drawn;
+  const auto display = gyro::make_user_display(gyro::make_sdl_display(), links);
+  const auto streams = gyro::make_posix_streams();
+  const auto clock = gyro::make_system_clock();
+
+  gyro::Backends backends;
+  backends.display = display.get();
+  backends.terminal = terminal.get();
+  backends.streams = streams.get();
+  backends.clock = clock.get();
+  backends.polls_per_look = gyro::polls_per_look_in_real_use;
+
+  const gyro::RunResult result = gyro::run_program(backends);
+  if (result.signal != 0) gyro::die_by_signal(result.signal);
+  return result.status;
+}

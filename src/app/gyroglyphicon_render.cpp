@@ -1,0 +1,54 @@
+// gyroglyphicon-render as a user meets it: the process's own streams, and the
+// program's real window and clock for --window, the terminal for --terminal.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "services/keys.h"
+#include "backends/posix/ending_signals.h"
+#include "backends/posix/system_clock.h"
+#include "backends/sdl/sdl_display.h"
+#include "backends/terminal/curses_terminal.h"
+#include "backends/terminal/terminal_display.h"
+#include "replay/tool.h"
+
+namespace {
+
+int terminal_columns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A render interrupted by Ctrl-C still removes its unfinished file.
+  gyro::install_signal_handlers();
+  // Past the file size limit (ulimit -f) a write then fails, and is told
+  // like any other failed write, instead of the process dying mid-file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  gyro::replay::Environment environment;
+  environment.in = &std::cin;
+  environment.out = &std::cout;
+  environment.err = &std::cerr;
+  environment.err_is_terminal = isatty(STDERR_FILENO) != 0;
+  environment.err_columns = terminal_columns;
+  environment.cores = static_cast<int>(std::thread::hardware_concurrency());
+  environment.make_window = gyro::make_sdl_display;
+  environment.make_terminal_display = [] {
+    gyro::UserDisplayLinks links;
+    links.passes = gyro::passes_drawn;
+    return gyro::make_terminal_display_with_keys(gyro::make_curses_terminal(), links);
+  };
+  environment.make_clock = gyro::make_system_clock;
+
+  const gyro::replay::ToolResult result =
+      gyro::replay::run_tool(std::vector<std::string>(argv + 1, argv + argc), environment);
+  std::cout.flush();
+  if (result.signal != 0) gyro::die_by_signal(result.signal);
+  return result.status;
+}
