@@ -36,6 +36,32 @@ wait_for() {
   done
 }
 
+# Microseconds since the epoch, whatever the locale's decimal point.
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+# Seconds with up to six decimals ("2", "0.5") in microseconds.
+microseconds() {
+  local whole=${1%%.*} fraction=""
+  [[ $1 == *.* ]] && fraction=${1#*.}
+  fraction="${fraction}000000"
+  echo $((${whole:-0} * 1000000 + 10#${fraction:0:6}))
+}
+
+# Checks the command in the rest of the arguments for $1 seconds, and fails
+# at its first miss: "this stays true for T seconds", wait_for's partner for
+# the absence of an event. A loaded machine can only make it miss a fault,
+# never fail a sound program, so it follows a wait for the event that would
+# set the fault off.
+holds_for() {
+  local end
+  end=$(($(now_us) + $(microseconds "$1")))
+  shift
+  until [ "$(now_us)" -ge "$end" ]; do
+    "$@" || return 1
+    sleep 0.1
+  done
+  "$@"
+}
+
 # -noreset: by default the server resets each time its last client leaves,
 # and a reset drops every connection still in its handshake. The tests'
 # short-lived clients (xdpyinfo, xdotool) come and go while the program
@@ -100,6 +126,14 @@ window_id() {
 }
 window_shown() { [ -n "$(window_id)" ]; }
 wait_for_window() { wait_for 30 window_shown || fail "no window shown"; }
+window_title() { x_client xdotool getwindowname "$(window_id)" 2>/dev/null; }
+# The title says the drawing has stopped and the picture is held.
+picture_held() { window_title | grep -qE '^GYROGLYPHICON — stopped at [0-9]+ passes'; }
+# After the first Esc: the picture held, or a program or window that a
+# wrong Esc ended.
+first_esc_seen() { picture_held || program_ended || ! window_shown; }
+# The picture held as it should be: the program running, its window shown.
+held_and_shown() { ! program_ended && window_shown; }
 
 # The colour of one pixel of the window, as rrggbb.
 window_pixel() {
