@@ -132,8 +132,8 @@ picture_held() { window_title | grep -qE '^GYROGLYPHICON — stopped at [0-9]+ p
 # After the first Esc: the picture held, or a program or window that a
 # wrong Esc ended.
 first_esc_seen() { picture_held || program_ended || ! window_shown; }
-# The picture held as it should be: the program running, its window shown.
-held_and_shown() { ! program_ended && window_shown; }
+# The program running, its window shown.
+running_in_window() { ! program_ended && window_shown; }
 
 # The colour of one pixel of the window, as rrggbb.
 window_pixel() {
@@ -234,6 +234,12 @@ assert_screen_restored() {
 program_state() { sed 's/.*) //' "/proc/$(cat "$WORK/pid")/stat" 2>/dev/null | cut -d' ' -f1; }
 program_stopped() { [ "$(program_state)" = T ]; }
 program_gone() { case $(program_state) in "" | Z) return 0 ;; *) return 1 ;; esac; }
+# The kernel's word that the program ignores the signal named $1 (HUP...).
+program_ignores() {
+  local ignored
+  ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$(cat "$WORK/pid")/status" 2>/dev/null)
+  [ -n "$ignored" ] && (((0x$ignored >> ($(kill -l "$1") - 1)) & 1))
+}
 alternate_screen_off() { [ "$(pane_flag alternate_on)" = 0 ]; }
 
 # The window manager's close button, for the window (close_window.c).

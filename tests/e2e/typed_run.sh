@@ -22,7 +22,7 @@ press_in_window Escape
 # The title tells when the Esc was taken; from then on the program must wait
 # for the second one, in its window.
 wait_for 10 first_esc_seen || fail "the first Esc did not stop the drawing: '$(window_title)'"
-if ! holds_for 1 held_and_shown; then
+if ! holds_for 1 running_in_window; then
   program_ended && fail "the first Esc ended the program"
   fail "the window closed after the first Esc"
 fi

@@ -34,7 +34,7 @@ assert_ended_with_summary "closed while drawing"
 start_drawing
 press Escape
 wait_for 10 first_esc_seen || fail "the first Esc did not stop the drawing: '$(window_title)'"
-holds_for 1 held_and_shown || fail "the first Esc closed the window"
+holds_for 1 running_in_window || fail "the first Esc closed the window"
 close_window
 assert_ended_with_summary "closed while held"
 
@@ -53,7 +53,7 @@ done
 # after all the terminal's keys, would end the program at once.
 press Escape
 wait_for 10 first_esc_seen || fail "the Esc after the keys did not stop the drawing: '$(window_title)'"
-if ! holds_for 1 held_and_shown; then
+if ! holds_for 1 running_in_window; then
   program_ended && fail "a key typed while drawing was taken for Esc"
   fail "the window closed"
 fi
