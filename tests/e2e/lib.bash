@@ -207,11 +207,16 @@ start_program_watched() {
 }
 
 # The same script run as a job of an interactive shell, for job control.
+# $3: the shell, bash or dash. Bash puts its own terminal modes back when a
+# job stops, dash leaves them as the job left them: only under dash can the
+# modes of a stopped program be seen.
 start_in_shell() {
-  write_watched_script "$@"
+  local shell="bash --norc --noprofile -i"
+  [ "${3:-bash}" = dash ] && shell="dash -i"
+  write_watched_script "$1" "${2:-}"
   fresh_tmux_server
   tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x "$PANE_COLUMNS" -y "$PANE_ROWS" \
-    "env PS1='shell\$ ' bash --norc --noprofile -i"
+    "env -u ENV PS1='shell\$ ' $shell"
   tmux -L "$TMUX_SOCKET" set-option -g escape-time 0 >/dev/null
   wait_for 10 pane_shows 'shell$' || fail "no shell prompt"
   type_line "bash $WORK/run.sh"
@@ -221,6 +226,9 @@ start_in_shell() {
 signal_program() { kill -s "$1" "$(cat "$WORK/pid")"; }
 
 pane_flag() { tmux -L "$TMUX_SOCKET" display-message -p "#{$1}"; }
+# The modes of the program's terminal as they are now (stty -g), read from
+# outside it.
+pane_modes() { stty -g -F "$(pane_flag pane_tty)"; }
 
 # Once tmux has shown everything the program wrote: the cursor visible and
 # the shell's own screen back.
