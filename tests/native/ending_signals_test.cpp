@@ -21,8 +21,7 @@ struct SignalCase {
 };
 
 // Noted by their handler, so that the program can end cleanly.
-const SignalCase noted_signals[] = {
-    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+const SignalCase noted_signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
 // Ending the process at once, the terminal restored first.
 const SignalCase dying_signals[] = {{"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM}};
 
