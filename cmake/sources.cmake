@@ -74,7 +74,10 @@ set(GYRO_REPLAY_SOURCES
   src/replay/render_backends.cpp
   src/replay/sheet.cpp
   src/replay/summary_line.cpp
+  src/replay/temporary_files.cpp
   src/replay/tool.cpp
+  src/replay/worker_messages.cpp
+  src/replay/worker_processes.cpp
 )
 
 # The web page: the core, the replay's reading and drawing of a line, the

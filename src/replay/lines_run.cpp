@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "replay/image_files.h"
+#include "replay/messages.h"
 #include "replay/output_file.h"
 #include "replay/picture_outputs.h"
 #include "replay/picture_render.h"
@@ -24,7 +25,9 @@ ToolResult LinesRun::run() {
   const int jobs = jobs_for(options_, environment_);
   // Several at once: one bar for the lines, none per line.
   parallel_ = jobs > 1 && pictures_.size() > 1;
-  if (options_.sheet_columns > 0) make_sheet();
+  if (options_.sheet_columns > 0) {
+    if (const std::optional<ToolResult> refused = make_sheet()) return *refused;
+  }
   const bool wanted = environment_.err_is_terminal && !options_.quiet && parallel_;
   lines_bar_ = std::make_unique<ProgressBar>(*environment_.err, wanted, "drawing", pictures_.size(),
                                              environment_.err_columns, "lines");
@@ -57,12 +60,16 @@ void LinesRun::take(std::size_t index, LineOutcome& outcome) {
   lines_bar_->update(index + 1);
 }
 
-void LinesRun::make_sheet() {
+// Before any line is drawn.
+std::optional<ToolResult> LinesRun::make_sheet() {
   const int reduction = options_.reduction;
-  sheet_ = std::make_unique<ContactSheet>(pictures_.size(), options_.sheet_columns,
-                                          (Surface::width + reduction - 1) / reduction,
-                                          (Surface::height + reduction - 1) / reduction, options_.scale,
+  const int width = (Surface::width + reduction - 1) / reduction;
+  const int height = (Surface::height + reduction - 1) / reduction;
+  const SheetSize size = sheet_size(pictures_.size(), options_.sheet_columns, width, height, options_.scale);
+  if (const std::optional<std::string> problem = sheet_size_problem(size)) return bad_input(environment_, *problem);
+  sheet_ = std::make_unique<ContactSheet>(pictures_.size(), options_.sheet_columns, width, height, options_.scale,
                                           static_cast<std::uint8_t>(pictures_.front().line.bkcolor));
+  return std::nullopt;
 }
 
 void LinesRun::write_sheet() {

@@ -3,6 +3,7 @@
 // into its file or all onto one contact sheet; the first line that did not
 // end well, in input order, gives the status.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "replay/line_reader.h"
@@ -23,7 +24,8 @@ class LinesRun {
  private:
   LineOutcome render(std::size_t index) const;
   void take(std::size_t index, LineOutcome& outcome);
-  void make_sheet();
+  // Nothing, or the sheet's size that cannot be written, told.
+  std::optional<ToolResult> make_sheet();
   void write_sheet();
 
   const Options& options_;
