@@ -1,12 +1,13 @@
 // The jobs and the sheet under attack: a worker that dies mid-line leaves
-// no temporary file, and a sheet too large to write is refused before any
+// no temporary file, what a worker tells its parent arrives whole or is
+// taken for its end, and a sheet too large to write is refused before any
 // line is drawn.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "replay/output_file.h"
 #include "replay/parallel.h"
