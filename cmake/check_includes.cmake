@@ -25,7 +25,7 @@ set(system_web       "emscripten")
 set(system_replay    "png;gif")
 # The replay tool's work with processes (workers, pipes, temporary files)
 # stays in the files named for it.
-set(replay_process_files "replay/image_files.cpp;replay/output_file.cpp;replay/parallel.cpp")
+set(replay_process_files "replay/temporary_files.cpp;replay/worker_processes.cpp")
 
 # System headers by kind; what is none of these, nor the C++ standard
 # library's, is a POSIX or C library header.

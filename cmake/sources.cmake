@@ -22,6 +22,7 @@ set(GYRO_CORE_SOURCES
   src/models/terminal_replies.cpp
   src/models/text_screen.cpp
   src/models/video_choice.cpp
+  src/models/whole_number.cpp
   src/services/graphics.cpp
   src/services/installed_backends.cpp
   src/services/keys.cpp
@@ -59,14 +60,24 @@ set(GYRO_SDL_SOURCES
 # GIF, headless on the core or in the program's window.
 set(GYRO_REPLAY_SOURCES
   src/replay/image_files.cpp
+  src/replay/line_reader.cpp
+  src/replay/lines_run.cpp
+  src/replay/live_view.cpp
+  src/replay/messages.cpp
   src/replay/options.cpp
   src/replay/output_file.cpp
   src/replay/parallel.cpp
+  src/replay/picture_outputs.cpp
+  src/replay/picture_render.cpp
   src/replay/progress.cpp
   src/replay/render.cpp
+  src/replay/render_backends.cpp
   src/replay/sheet.cpp
   src/replay/summary_line.cpp
+  src/replay/temporary_files.cpp
   src/replay/tool.cpp
+  src/replay/worker_messages.cpp
+  src/replay/worker_processes.cpp
 )
 
 # The web page: the core, the replay's reading and drawing of a line, the

@@ -19,6 +19,9 @@ gtest_discover_tests(replay_tests PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 30)
 add_test(NAME replay.file_size_limit
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/replay/file_size_limit.sh $<TARGET_FILE:gyroglyphicon-render>)
 set_tests_properties(replay.file_size_limit PROPERTIES TIMEOUT 60)
+add_test(NAME replay.killed_jobs
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/replay/killed_jobs.sh $<TARGET_FILE:gyroglyphicon-render>)
+set_tests_properties(replay.killed_jobs PROPERTIES TIMEOUT 120)
 
 # The real backends' decisions that need their libraries' own types: every
 # tests/native/*_test.cpp.

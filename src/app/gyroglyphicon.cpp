@@ -58,14 +58,8 @@ int main(int argc, char** argv) {
   const auto streams = gyro::make_posix_streams();
   const auto clock = gyro::make_system_clock();
 
-  gyro::Backends backends;
-  backends.display = display.get();
-  backends.terminal = terminal.get();
-  backends.streams = streams.get();
-  backends.clock = clock.get();
-  backends.polls_per_look = gyro::polls_per_look_in_real_use;
-
-  const gyro::RunResult result = gyro::run_program(backends);
+  const gyro::RunResult result =
+      gyro::run_program(gyro::backends_for_real_use(*display, *terminal, *streams, *clock));
   if (result.signal != 0) gyro::die_by_signal(result.signal);
   return result.status;
 }

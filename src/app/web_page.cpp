@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "control/driver.h"
+#include "models/whole_number.h"
 #include "engine/draw.h"
 #include "services/graphics.h"
 #include "services/installed_backends.h"
@@ -20,17 +21,6 @@
 
 namespace gyro {
 namespace {
-
-std::optional<std::uint64_t> pass_count(const std::string& text) {
-  if (text.empty() || text.size() > 13) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value > replay::most_passes) return std::nullopt;
-  return value;
-}
 
 void wait_for_esc() {
   while (as_unsigned(KeyEvent()) != ESC) {
@@ -74,7 +64,7 @@ int replay_request(const PageRequest& request, const Backends& backends) {
   }
   std::optional<std::uint64_t> passes;
   if (!request.passes.empty()) {
-    passes = pass_count(request.passes);
+    passes = whole_number(request.passes, 0, replay::most_passes);
     if (!passes) {
       show_page_message("passes must be a whole number from 0 to " + std::to_string(replay::most_passes) + ": '" +
                         request.passes + "'");
@@ -94,14 +84,9 @@ int main() {
   const auto streams = gyro::make_web_streams(*terminal);
   const auto clock = gyro::make_web_clock();
 
-  gyro::Backends backends;
-  backends.display = display.get();
-  backends.terminal = terminal.get();
-  backends.streams = streams.get();
-  backends.clock = clock.get();
   // As in the native program: one look at the clock per few thousand passes
   // keeps the poll almost free and still presents and yields every frame.
-  backends.polls_per_look = gyro::polls_per_look_in_real_use;
+  const gyro::Backends backends = gyro::backends_for_real_use(*display, *terminal, *streams, *clock);
 
   const gyro::PageRequest request = gyro::page_request();
   if (!request.line.empty() || !request.passes.empty()) return gyro::replay_request(request, backends);

@@ -2,7 +2,6 @@
 
 #include <gif_lib.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,10 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "replay/temporary_files.h"
+
 namespace gyro::replay {
 namespace {
 
 constexpr int colour_count = 16;
+
+static_assert(largest_png_side == PNG_USER_WIDTH_MAX && largest_png_side == PNG_USER_HEIGHT_MAX);
 
 // One row of colour numbers, each repeated scale times.
 void scale_row(const std::uint8_t* colours, int left, int right, int scale, std::vector<std::uint8_t>& row) {
@@ -107,12 +110,9 @@ std::string gif_error_text(int code) {
 }
 
 Status write_rows(int descriptor, const Rows& rows, const Palette& colour_table, int scale) {
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    close(descriptor);
-    return Failure{std::strerror(error)};
-  }
+  const Expected<std::FILE*> stream = write_stream(descriptor);
+  if (!stream) return stream.error();
+  std::FILE* file = *stream;
   std::string png_message;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &png_message, keep_png_error, ignore_png_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -154,7 +154,7 @@ Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const
   int code = 0;
   GifFileType* gif = EGifOpenFileHandle(descriptor, &code);
   if (gif == nullptr) {
-    close(descriptor);
+    close_descriptor(descriptor);
     return Failure{gif_error_text(code)};
   }
   std::unique_ptr<GifAnimation> animation{new GifAnimation{gif, scale, timing}};

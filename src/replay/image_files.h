@@ -16,6 +16,9 @@ struct GifFileType;
 namespace gyro::replay {
 
 inline constexpr int largest_scale = 16;
+// libpng writes no image wider or higher (its limit for any image it has
+// not been told otherwise of).
+inline constexpr std::uint64_t largest_png_side = 1'000'000;
 
 using Palette = std::array<std::uint32_t, 16>;
 

@@ -3,22 +3,12 @@
 #include <cctype>
 #include <filesystem>
 
+#include "models/whole_number.h"
 #include "replay/image_files.h"
 #include "replay/tool.h"
 
 namespace gyro::replay {
 namespace {
-
-std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t low, std::uint64_t high) {
-  if (text.empty() || text.size() > 15) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
 
 ImageFormat format_of(const std::string& path) {
   std::string extension = std::filesystem::path{path}.extension().string();

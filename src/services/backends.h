@@ -131,4 +131,16 @@ struct Backends {
   int idle_ms = 10;
 };
 
+// The backends a user meets, wired together for real use: the clock looked
+// at once per polls_per_look_in_real_use polls, the picture paced as above.
+inline Backends backends_for_real_use(Display& display, Terminal& terminal, StandardStreams& streams, Clock& clock) {
+  Backends backends;
+  backends.display = &display;
+  backends.terminal = &terminal;
+  backends.streams = &streams;
+  backends.clock = &clock;
+  backends.polls_per_look = polls_per_look_in_real_use;
+  return backends;
+}
+
 }  // namespace gyro
