@@ -285,15 +285,14 @@ class TerminalPictureDisplay final : public Display {
         return;
       }
       case DisplayKind::sixel: {
-        // One row short of the screen, so that the cursor below the image
-        // never scrolls it.
-        const int height = size_.rows > 1 ? size_.y_pixels * (size_.rows - 1) / size_.rows : size_.y_pixels;
-        const ColourGrid grid = frame_colours(surface, fit_pixels(size_.x_pixels, height));
+        const TextArea area{size_.columns, size_.rows, size_.x_pixels, size_.y_pixels};
+        const ColourGrid grid = frame_colours(surface, fit_image(area, true));
         write_out((redraw ? "\x1b[2J\x1b[H" : "\x1b[H") + sixel_image(grid, standard_palette));
         return;
       }
       case DisplayKind::kitty: {
-        const ColourGrid grid = frame_colours(surface, fit_pixels(size_.x_pixels, size_.y_pixels));
+        const TextArea area{size_.columns, size_.rows, size_.x_pixels, size_.y_pixels};
+        const ColourGrid grid = frame_colours(surface, fit_image(area, false));
         write_out((redraw ? "\x1b[2J\x1b[H" : "\x1b[H") +
                   kitty_image_commands(kitty_payload(grid, standard_palette), kitty_image_id));
         return;
@@ -405,14 +404,14 @@ class UserDisplay final : public Display {
     const bool linux_console = term != nullptr && std::string_view{term}.starts_with("linux");
     facts.dumb = dumb_terminal(term);
     Probe probe;
-    if (fd >= 0 && setting != DisplaySetting::cells) {
+    if (sends_query(facts)) {
       probe = ask_terminal(fd, links_.keys, !facts.multiplexer && !linux_console);
       if (asks_terminal(setting)) facts.answers = probe.answers;
     }
     const DisplayKind kind = choose_display(facts);
     if (kind == DisplayKind::none) {
       if (fd >= 0) ::close(fd);
-      return tries_window(setting) ? window_failure : std::optional<std::string>{"no terminal to show it in"};
+      return tries_window(setting) ? window_failure : std::optional<std::string>{no_terminal_display_reason(facts)};
     }
     terminal_ = std::make_unique<TerminalPictureDisplay>(fd, true, kind, probe.text_area, links_, !linux_console);
     active_ = terminal_.get();
