@@ -16,6 +16,7 @@ set(GYRO_CORE_SOURCES
   src/models/display_choice.cpp
   src/models/key_parser.cpp
   src/models/key_wait.cpp
+  src/models/picture_title.cpp
   src/models/plain_text_view.cpp
   src/models/reduce.cpp
   src/models/terminal_picture.cpp

@@ -31,7 +31,7 @@
 #include "backends/posix/signal_watchdog.h"
 #include "services/signals.h"
 #include "models/surface.h"
-#include "models/terminal_picture.h"
+#include "models/picture_title.h"
 #include "backends/posix/stop_and_resize_signals.h"
 #include "models/video_choice.h"
 
