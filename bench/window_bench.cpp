@@ -21,7 +21,7 @@
 namespace {
 
 using namespace gyro;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Passes everything to the real display, noting when presents and pumps happen.
 class TimedDisplay final : public Display {
@@ -30,12 +30,12 @@ class TimedDisplay final : public Display {
   std::optional<std::string> open() override { return real_->open(); }
   void present(const Surface& surface) override {
     ++presents;
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     real_->present(surface);
-    presenting += Clock::now() - start;
+    presenting += SteadyClock::now() - start;
   }
   void pump_events(Keyboard& keyboard) override {
-    const auto now = Clock::now();
+    const auto now = SteadyClock::now();
     if (pumps++ > 0) longest_gap = std::max(longest_gap, now - last_pump);
     last_pump = now;
     real_->pump_events(keyboard);
@@ -49,9 +49,9 @@ class TimedDisplay final : public Display {
   }
   unsigned presents = 0;
   unsigned pumps = 0;
-  Clock::duration longest_gap{};
-  Clock::duration presenting{};
-  Clock::time_point last_pump{};
+  SteadyClock::duration longest_gap{};
+  SteadyClock::duration presenting{};
+  SteadyClock::time_point last_pump{};
 
  private:
   std::unique_ptr<Display> real_;
@@ -59,7 +59,7 @@ class TimedDisplay final : public Display {
 
 
 std::unique_ptr<TimedDisplay> display;
-std::unique_ptr<gyro::Clock> system_clock;
+std::unique_ptr<Clock> system_clock;
 MemoryBackends memory;
 
 // The real clock and pacing, shown in the window or in memory only.
@@ -73,7 +73,9 @@ Backends real_use_backends(Display* shown_on) {
 }
 
 bool open_window() {
-  display = std::make_unique<TimedDisplay>(make_sdl_display());
+  WindowLinks links;
+  links.passes = passes_drawn;
+  display = std::make_unique<TimedDisplay>(make_sdl_display(links));
   system_clock = make_system_clock();
   memory.terminal.is_available = false;
   install_backends(real_use_backends(display.get()));
@@ -94,9 +96,9 @@ void BM_WindowDraw(benchmark::State& state) {
   install_backends(real_use_backends(display.get()));
   bench::set_up_chain();
   display->reset_counts();
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   for (auto _ : state) draw_passes(bench::passes_per_iteration);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
   state.SetItemsProcessed(state.iterations() * bench::passes_per_iteration);
   state.counters["presents_per_s"] = display->presents / seconds;
   state.counters["ms_per_present"] =
@@ -114,9 +116,9 @@ double cpu_seconds() {
 // The final wait: polls with nothing drawn, for three seconds.
 void report_still_picture_cost() {
   const double cpu_before = cpu_seconds();
-  const auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(3)) KeyEvent();
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto start = SteadyClock::now();
+  while (SteadyClock::now() - start < std::chrono::seconds(3)) KeyEvent();
+  const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
   std::printf("still picture: %.2f %% of a core\n", 100.0 * (cpu_seconds() - cpu_before) / wall);
 }
 

@@ -16,6 +16,7 @@ set(GYRO_CORE_SOURCES
   src/models/display_choice.cpp
   src/models/key_parser.cpp
   src/models/key_wait.cpp
+  src/models/picture_title.cpp
   src/models/plain_text_view.cpp
   src/models/reduce.cpp
   src/models/terminal_picture.cpp
@@ -52,8 +53,16 @@ set(GYRO_TERMINAL_SOURCES
 
 # gyro_sdl: the window.
 set(GYRO_SDL_SOURCES
+  src/backends/sdl/picture_texture.cpp
+  src/backends/sdl/presenter_thread.cpp
   src/backends/sdl/sdl_display.cpp
   src/backends/sdl/sdl_keys.cpp
+  src/backends/sdl/still_picture_sleep.cpp
+  src/backends/sdl/video_start.cpp
+  src/backends/sdl/window_and_renderer.cpp
+  src/backends/sdl/window_events.cpp
+  src/backends/sdl/window_title.cpp
+  src/backends/sdl/x_connection.cpp
 )
 
 # gyro_replay: a summary line back into its picture, as a PNG or an animated

@@ -1,5 +1,4 @@
-// The picture as the terminal shows it: its scale, its frame, its cells and
-// the title.
+// The picture as the terminal shows it: its scale, its frame and its cells.
 #include "models/terminal_picture.h"
 
 #include <gtest/gtest.h>
@@ -148,11 +147,6 @@ TEST(TerminalPicture, OnlyChangedCellsAreSent) {
 TEST(TerminalPicture, OddHeightEndsInBlack) {
   ColourGrid picture = grid_of(1, 1, 14);
   EXPECT_EQ(cell_updates(picture, {}), "\x1b[1;1H\x1b[93;40m\u2580\x1b[0m");
-}
-
-TEST(TerminalPicture, Title) {
-  EXPECT_EQ(picture_title(1234, false), "GYROGLYPHICON \u2014 1234 passes \u2014 Esc stops");
-  EXPECT_EQ(picture_title(99, true), "GYROGLYPHICON \u2014 stopped at 99 passes \u2014 Esc closes");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "backends/sdl/sdl_display.h"
 #include "backends/terminal/curses_terminal.h"
 #include "backends/posix/signal_watchdog.h"
+#include "backends/posix/stop_and_resize_signals.h"
 #include "services/standard_io.h"
 #include "backends/terminal/terminal_display.h"
 
@@ -54,7 +55,10 @@ int main(int argc, char** argv) {
   links.keys = terminal.get();
   links.tell = [](std::string_view line) { gyro::write_error_line(std::string{line}.c_str()); };
   links.passes = gyro::passes_drawn;
-  const auto display = gyro::make_user_display(gyro::make_sdl_display(), links);
+  gyro::WindowLinks window_links;
+  window_links.passes = gyro::passes_drawn;
+  window_links.terminal = {gyro::terminal_signals_descriptor, gyro::stop_or_resize_noted};
+  const auto display = gyro::make_user_display(gyro::make_sdl_display(window_links), links);
   const auto streams = gyro::make_posix_streams();
   const auto clock = gyro::make_system_clock();
 

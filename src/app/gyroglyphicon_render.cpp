@@ -9,6 +9,7 @@
 
 #include "services/keys.h"
 #include "backends/posix/ending_signals.h"
+#include "backends/posix/stop_and_resize_signals.h"
 #include "backends/posix/system_clock.h"
 #include "backends/sdl/sdl_display.h"
 #include "backends/terminal/curses_terminal.h"
@@ -38,7 +39,12 @@ int main(int argc, char** argv) {
   environment.err_is_terminal = isatty(STDERR_FILENO) != 0;
   environment.err_columns = terminal_columns;
   environment.cores = static_cast<int>(std::thread::hardware_concurrency());
-  environment.make_window = gyro::make_sdl_display;
+  environment.make_window = [] {
+    gyro::WindowLinks links;
+    links.passes = gyro::passes_drawn;
+    links.terminal = {gyro::terminal_signals_descriptor, gyro::stop_or_resize_noted};
+    return gyro::make_sdl_display(links);
+  };
   environment.make_terminal_display = [] {
     gyro::UserDisplayLinks links;
     links.passes = gyro::passes_drawn;

@@ -1,8 +1,8 @@
 #pragma once
 // The picture as the user's terminal shows it: its size in the terminal's
-// pixels or cells, the frame in colour numbers, the cells that changed as
-// the bytes that draw them, and the title while it is up. Pure; the
-// terminal display (terminal_display.cpp) writes what these give.
+// pixels or cells, the frame in colour numbers, and the cells that changed
+// as the bytes that draw them. Pure; the terminal display
+// (terminal_display.cpp) writes what these give.
 #include <cstdint>
 #include <string>
 
@@ -61,8 +61,5 @@ ColourGrid frame_colours(const Surface& surface, const PictureFit& fit);
 // those that differ from `before` (all of them when before is empty or of
 // another size). A lower pixel past the picture's end is black.
 std::string cell_updates(const ColourGrid& now, const ColourGrid& before);
-
-// The terminal's title while the picture is up.
-std::string picture_title(std::uint64_t passes, bool stopped);
 
 }  // namespace gyro

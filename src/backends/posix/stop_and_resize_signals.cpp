@@ -125,6 +125,10 @@ void restore_terminal_from_handler() {
   tcsetattr(state.fd, TCSANOW, &state.original);
 }
 
+int terminal_signals_descriptor() { return terminal_signals.fd; }
+
+bool stop_or_resize_noted() { return terminal_signals.resized != 0 || terminal_signals.stopped_in_view != 0; }
+
 StopHeld::StopHeld() : previous_(block_on_this_thread({SIGTSTP})) {}
 StopHeld::~StopHeld() { restore_thread_mask(previous_); }
 

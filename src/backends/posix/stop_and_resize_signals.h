@@ -59,6 +59,13 @@ void set_leave_view_sequence(const char* sequence);
 // Async-signal-safe.
 void restore_terminal_from_handler();
 
+// For a wait elsewhere that must wake for the terminal too (the window's
+// still picture): the terminal's descriptor, -1 while its signals are not
+// taken; and whether a stop or a resize left a note not yet caught up on,
+// to be read with both signals held off.
+int terminal_signals_descriptor();
+bool stop_or_resize_noted();
+
 // Holds Ctrl-Z off on this thread while the terminal's state changes, so that
 // the stop handler never meets ncurses or our modes half changed.
 class StopHeld {

@@ -24,6 +24,7 @@
 
 #include "backends/terminal/image_encoders.h"
 #include "models/keyboard_buffer.h"
+#include "models/picture_title.h"
 #include "models/surface.h"
 #include "models/terminal_picture.h"
 #include "models/terminal_replies.h"
