@@ -8,8 +8,11 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bare_limit.h"
 #include "engine/draw.h"
@@ -113,13 +116,20 @@ double cpu_seconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The final wait: polls with nothing drawn, for three seconds.
-void report_still_picture_cost() {
+// The final wait: polls with nothing drawn. Once settled, the still picture
+// sleeps until an event comes, so a poll may never return: a second thread
+// measures three seconds of it and ends the process.
+[[noreturn]] void report_still_picture_cost() {
   const double cpu_before = cpu_seconds();
   const auto start = SteadyClock::now();
-  while (SteadyClock::now() - start < std::chrono::seconds(3)) KeyEvent();
-  const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
-  std::printf("still picture: %.2f %% of a core\n", 100.0 * (cpu_seconds() - cpu_before) / wall);
+  std::thread([cpu_before, start] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    std::printf("still picture: %.2f %% of a core\n", 100.0 * (cpu_seconds() - cpu_before) / wall);
+    std::fflush(stdout);
+    std::_Exit(0);
+  }).detach();
+  for (;;) KeyEvent();
 }
 
 }  // namespace
@@ -139,5 +149,4 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   install_backends(real_use_backends(display.get()));
   report_still_picture_cost();
-  release_backends();
 }
