@@ -408,9 +408,10 @@ var GyroPage = (function () {
     while (log.childElementCount > LOG_ENTRIES) log.firstElementChild.remove();
   }
 
+  // A note of the page's own (a paste cut short, a line copied), read out
+  // by its own live region.
   function notice(words) {
     element('notice').textContent = words;
-    say(words);
   }
 
   // The program has taken every key and waits for the next: what stands
@@ -786,7 +787,6 @@ var GyroPage = (function () {
       const line = written.replace(/\n$/, '');
       messages.push(line);
       element('message').textContent = line;
-      say(line);
     },
     clockSeconds: () => {
       const fixed = window.gyroglyphiconTestClock;

@@ -49,9 +49,13 @@ function nativeLine(clock) {
 
 // ---- What every stage must hold --------------------------------------
 
+// A phone's browser zooms out to show a page wider than the screen, which
+// widens the viewport too: both are held to the screen's width.
 async function assertNoSidewaysScroll(page, stage) {
+  const screen = page.viewport().width;
   const widths = await page.evaluate(() => ({scroll: document.documentElement.scrollWidth, view: window.innerWidth}));
-  assert.ok(widths.scroll <= widths.view, `${stage}: the page is ${widths.scroll} px wide in a ${widths.view} px viewport`);
+  assert.ok(widths.scroll <= screen && widths.view <= screen,
+            `${stage}: the page is ${widths.scroll} px wide, its viewport ${widths.view} px, on a ${screen} px screen`);
 }
 
 // Every control that can be used now: at least 44 x 44 CSS px.

@@ -95,6 +95,25 @@ async function dialogueTests(browser) {
       await page.close();
     });
   }
+  await stoppedPictureTest(browser);
+}
+
+async function stoppedPictureTest(browser) {
+  await check('the picture stopped by Esc: its Link names its pass count, and the replay tool draws it alike', async () => {
+    const page = await openPage(browser, '', CLOCK);
+    await typeKeys(page, FULL_ANSWERS);
+    await waitForState(page, 'drawing');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Drawing: '),
+                               {timeout: WAIT_MS, polling: 20});
+    await page.keyboard.press('Escape');
+    await waitForHeldPicture(page);
+    const passes = await page.evaluate(() => window.gyroglyphicon.passesDrawn());
+    const line = nativeRun(CLOCK, FULL_ANSWERS).output.trimEnd();
+    await page.click('#link');
+    assert.equal(await page.$eval('#link-text', (field) => field.value), pageUrl + replayHash(line, passes));
+    assert.equal(firstDifference(await canvasPicture(page), nativePicture(line, passes)), null);
+    await page.close();
+  });
 }
 
 // The replay tool's picture after N passes, as RGB bytes.
@@ -238,6 +257,7 @@ async function fileUrlTests(browser) {
     assert.deepEqual(requests, []);
     const html = fs.readFileSync(given.page, 'latin1');
     assert.doesNotMatch(html, /(src|href)\s*=\s*["']?(https?:)?\/\//i, 'no address outside the file');
+    assert.ok(html.length < 300000, `the page is ${html.length} bytes: it must stay under 300 kB`);
     await page.close();
   });
 }
