@@ -40,7 +40,7 @@ var GyroPage = (function () {
 
   const element = (id) => document.getElementById(id);
   const text = {canvas: null, context: null, cells: new Uint8Array(2 * COLUMNS * ROWS), row: 0, column: 0,
-                drawn: null, cursorDrawn: null, backing: 0, fontSize: 16, renderPending: false, mirrored: ''};
+                drawn: null, cursorDrawn: null, backing: 0, renderPending: false, mirrored: ''};
   const picture = {canvas: null, context: null, image: null, words: null};
   let state = 'loading';
   let output = '';
@@ -166,7 +166,7 @@ var GyroPage = (function () {
     text.canvas.width = Math.round(WIDTH * backing);
     text.canvas.height = Math.round(TEXT_HEIGHT * backing);
     text.context.textAlign = 'center';
-    text.fontSize = fitFont(text.context, backing);
+    fitFont(text.context, backing);
     text.drawn = null;
     text.cursorDrawn = null;
     redrawText();
@@ -182,7 +182,7 @@ var GyroPage = (function () {
   // trailing blanks, and no blank rows at its end.
   function mirrorText() {
     const rows = [];
-    for (let row = 0; row < ROWS; ++row) rows.push(screenRow(row).replace(/[\s\0]+$/, ''));
+    for (let row = 0; row < ROWS; ++row) rows.push(screenRow(row).replace(/[\0-\x1f]/g, ' ').trimEnd());
     while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
     const shown = rows.join('\n');
     if (shown !== text.mirrored) {
@@ -459,16 +459,16 @@ var GyroPage = (function () {
   }
 
   const ESC_HINTS = {
-    loading: 'stops the drawing once it runs.',
-    dialogue: 'stops the drawing once it runs.',
-    drawing: 'stops the drawing (so does a tap on the picture).',
-    still: 'again ends it and writes the summary line.',
+    loading: 'Esc stops the drawing once it runs.',
+    dialogue: 'Esc stops the drawing once it runs.',
+    drawing: 'Esc, or a tap on the picture, stops the drawing.',
+    still: 'Esc again ends it and writes the summary line.',
   };
 
   function updateControls() {
     const escButton = element('esc');
     const escLive = state === 'drawing' || state === 'still';
-    element('esc-hint').textContent = ESC_HINTS[state] || 'has nothing more to stop: the run has ended.';
+    element('esc-hint').textContent = ESC_HINTS[state] || 'The run has ended.';
     setEnabled(escButton, escLive);
     setEnabled(element('copy'), summaryLine !== '');
     setEnabled(element('link'), currentLink() !== '');
