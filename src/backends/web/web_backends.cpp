@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "services/keys.h"
 #include "services/text_console.h"
 #include "models/keyboard_buffer.h"
 #include "models/surface.h"
@@ -21,6 +24,8 @@ EM_JS(void, page_close_picture, (), { GyroPage.closePicture(); });
 EM_JS(void, page_present, (const std::uint8_t* pixels, const std::uint32_t* palette), {
   GyroPage.present(pixels, palette);
 });
+EM_JS(void, page_show_count, (double passes, int stopped), { GyroPage.showPassCount(passes, stopped !== 0); });
+EM_JS(void, page_picture_line, (const char* line), { GyroPage.setPictureLine(UTF8ToString(line)); });
 EM_JS(void, page_show_text, (const std::uint8_t* cells, int cursor_row, int cursor_column), {
   GyroPage.showText(cells, cursor_row, cursor_column);
 });
@@ -31,8 +36,8 @@ EM_ASYNC_JS(void, page_give_turn, (), { await GyroPage.giveTurn(); });
 EM_JS(void, page_write_output, (const char* text), { GyroPage.writeOutput(UTF8ToString(text)); });
 EM_JS(void, page_write_error, (const char* text), { GyroPage.writeError(UTF8ToString(text)); });
 EM_JS(double, page_clock_seconds, (), { return GyroPage.clockSeconds(); });
+EM_JS(int, page_request_length, (int which), { return lengthBytesUTF8(GyroPage.request()[which]); });
 EM_JS(void, page_request_field, (int which, char* buffer, int size), {
-  // A longer text is cut: no summary line comes near the buffer's size.
   stringToUTF8(GyroPage.request()[which], buffer, size);
 });
 EM_JS(void, page_state, (const char* state), { GyroPage.setState(UTF8ToString(state)); });
@@ -49,28 +54,56 @@ void take_page_keys(Keyboard& keyboard) {
 
 class WebDisplay final : public Display {
  public:
+  explicit WebDisplay(PictureLine picture_line) : picture_line_(std::move(picture_line)) {}
+
   std::optional<std::string> open() override {
+    line_told_ = false;
+    stop_told_ = false;
     page_open_picture();
     return std::nullopt;
   }
+  // About once a frame, never per pass: the count and the line cost nothing
+  // beside the picture's copy.
   void present(const Surface& surface) override {
     for (std::uint8_t c = 0; c < palette_.size(); ++c) palette_[c] = surface.rgb(c);
     page_present(surface.pixels().data(), palette_.data());
+    const PassCount count = passes_drawn();
+    // The arm table is filled by the first pass, so the line is whole then.
+    if (!line_told_ && count.passes > 0 && picture_line_) {
+      line_told_ = true;
+      page_picture_line(picture_line_().c_str());
+    }
+    page_show_count(static_cast<double>(count.passes), count.stopped ? 1 : 0);
   }
   // The browser's turn, about once a frame: it shows the canvas and hands
   // over the keys typed meanwhile.
   void pump_events(Keyboard& keyboard) override {
     page_give_turn();
     take_page_keys(keyboard);
+    tell_stop_once();
   }
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
     page_wait_event(timeout_ms);
     take_page_keys(keyboard);
+    tell_stop_once();
   }
   void close() override { page_close_picture(); }
 
  private:
+  // The first look after the Esc that ended the drawing: the picture now
+  // stands until the next Esc.
+  void tell_stop_once() {
+    if (stop_told_) return;
+    const PassCount count = passes_drawn();
+    if (!count.stopped) return;
+    stop_told_ = true;
+    page_show_count(static_cast<double>(count.passes), 1);
+  }
+
+  PictureLine picture_line_;
   std::array<std::uint32_t, 16> palette_{};
+  bool line_told_ = false;
+  bool stop_told_ = false;
 };
 
 class WebTerminal final : public Terminal {
@@ -133,15 +166,20 @@ class WebClock final : public Clock {
   std::int64_t milliseconds() override { return static_cast<std::int64_t>(emscripten_get_now()); }
 };
 
+// Whole, however long, and with any NUL in it kept: what the address holds
+// is judged as it is, never a shortened copy of it.
 std::string request_field(int which) {
-  std::array<char, 8192> buffer{};
-  page_request_field(which, buffer.data(), static_cast<int>(buffer.size()));
-  return buffer.data();
+  const int length = page_request_length(which);
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  page_request_field(which, buffer.data(), length + 1);
+  return {buffer.data(), static_cast<std::size_t>(length)};
 }
 
 }  // namespace
 
-std::unique_ptr<Display> make_web_display() { return std::make_unique<WebDisplay>(); }
+std::unique_ptr<Display> make_web_display(PictureLine picture_line) {
+  return std::make_unique<WebDisplay>(std::move(picture_line));
+}
 std::unique_ptr<Terminal> make_web_terminal() { return std::make_unique<WebTerminal>(); }
 std::unique_ptr<StandardStreams> make_web_streams(Terminal& terminal) { return std::make_unique<WebStreams>(terminal); }
 std::unique_ptr<Clock> make_web_clock() { return std::make_unique<WebClock>(); }
