@@ -73,7 +73,7 @@ Backends real_use_backends(Display* shown_on) {
 }
 
 bool open_window() {
-  display = std::make_unique<TimedDisplay>(make_sdl_display());
+  display = std::make_unique<TimedDisplay>(make_sdl_display(nullptr));
   system_clock = make_system_clock();
   memory.terminal.is_available = false;
   install_backends(real_use_backends(display.get()));

@@ -14,6 +14,7 @@
 #include "backends/sdl/sdl_display.h"
 #include "backends/terminal/curses_terminal.h"
 #include "backends/posix/signal_watchdog.h"
+#include "backends/posix/stop_and_resize_signals.h"
 #include "services/standard_io.h"
 #include "backends/terminal/terminal_display.h"
 
@@ -49,12 +50,15 @@ int main(int argc, char** argv) {
   gyro::start_signal_watchdog([] { gyro::finish_ended_by_signal(); });
   // Run by Xlib's exit(1) too, before the terminal could be given back.
   std::atexit([] { gyro::finish_forced_exit(); });
-  const auto terminal = gyro::make_curses_terminal();
+  // The terminal's stop and resize state, shared by all that use the terminal.
+  gyro::TerminalSignals terminal_signals;
+  const auto terminal = gyro::make_curses_terminal(terminal_signals);
   gyro::UserDisplayLinks links;
   links.keys = terminal.get();
+  links.signals = &terminal_signals;
   links.tell = [](std::string_view line) { gyro::write_error_line(std::string{line}.c_str()); };
   links.passes = gyro::passes_drawn;
-  const auto display = gyro::make_user_display(gyro::make_sdl_display(), links);
+  const auto display = gyro::make_user_display(gyro::make_sdl_display(&terminal_signals), links);
   const auto streams = gyro::make_posix_streams();
   const auto clock = gyro::make_system_clock();
 

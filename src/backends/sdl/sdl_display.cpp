@@ -296,6 +296,7 @@ using Frame = std::array<std::uint8_t, Surface::width * Surface::height>;
 
 class SdlDisplay final : public Display {
  public:
+  explicit SdlDisplay(const TerminalSignals* terminal) : terminal_signals_(terminal) {}
   ~SdlDisplay() override { close(); }
 
   std::optional<std::string> open() override {
@@ -805,14 +806,15 @@ class SdlDisplay final : public Display {
   Wake sleep_on_descriptors(int timeout_ms) {
     std::array<pollfd, 4> fds{};
     nfds_t n = 0;
-    const int terminal = terminal_signals.fd >= 0 && !terminal_hung_up_ ? terminal_signals.fd : -1;
+    const int terminal_fd = terminal_signals_ != nullptr ? terminal_signals_->fd() : -1;
+    const int terminal = terminal_fd >= 0 && !terminal_hung_up_ ? terminal_fd : -1;
     for (const int fd : {x_fd_, wake_fd_, terminal, ending_signal_descriptor()}) {
       fds[n++] = pollfd{fd, fd == x_fd_ ? hangup_events : short{POLLIN}, 0};
     }
     const sigset_t previous =
         block_on_this_thread({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH});
     Wake wake;
-    if (pending_signal() == 0 && terminal_signals.resized == 0 && terminal_signals.stopped_in_view == 0) {
+    if (pending_signal() == 0 && !(terminal_signals_ != nullptr && terminal_signals_->notes_waiting())) {
       timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
       if (::ppoll(fds.data(), n, timeout_ms < 0 ? nullptr : &limit, &previous) > 0) {
         wake.display_hung_up = x_fd_ >= 0 && is_hangup(fds[0].revents);
@@ -987,6 +989,7 @@ class SdlDisplay final : public Display {
   Uint64 title_ms_ = 0;
   bool title_stopped_ = false;
   Uint64 settled_after_ms_ = 0;
+  const TerminalSignals* terminal_signals_ = nullptr;
   bool terminal_hung_up_ = false;
   Uint64 last_pump_ms_ = 0;
   Uint64 quiet_since_ms_ = 0;
@@ -1018,6 +1021,8 @@ class SdlDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> make_sdl_display() { return std::make_unique<SdlDisplay>(); }
+std::unique_ptr<Display> make_sdl_display(const TerminalSignals* terminal) {
+  return std::make_unique<SdlDisplay>(terminal);
+}
 
 }  // namespace gyro

@@ -6,7 +6,11 @@
 
 namespace gyro {
 
+class TerminalSignals;
+
 // A window when a real video driver can open one; open() fails otherwise.
-std::unique_ptr<Display> make_sdl_display();
+// terminal: the stop and resize state of the terminal whose keys the still
+// picture's sleep wakes for too; none: no terminal.
+std::unique_ptr<Display> make_sdl_display(const TerminalSignals* terminal);
 
 }  // namespace gyro
