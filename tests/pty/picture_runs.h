@@ -2,6 +2,7 @@
 // A short plain run with its picture in the pseudo-terminal, in each of the
 // three ways a terminal shows it, as the tests of its endings start it.
 #include <cstdlib>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -15,11 +16,17 @@ struct PictureKind {
   // Bytes that only the picture sends: a cell's half block, a sixel image's
   // start, a kitty image's first command.
   std::string_view mark;
+  // TERM as a terminal that shows it in that way sets it.
+  const char* term;
 };
 
-inline constexpr PictureKind cells{"cells", "\xe2\x96\x80"};
-inline constexpr PictureKind sixel{"sixel", "\x1bP"};
-inline constexpr PictureKind kitty{"kitty", "\x1b_Ga=T"};
+inline constexpr PictureKind cells{"cells", "\xe2\x96\x80", "tmux-256color"};
+inline constexpr PictureKind sixel{"sixel", "\x1bP", "xterm"};
+// Its description has no colour erase: clearing the text view takes a
+// write of every cell.
+inline constexpr PictureKind kitty{"kitty", "\x1b_Ga=T", "xterm-kitty"};
+
+inline void PrintTo(const PictureKind& kind, std::ostream* out) { *out << kind.name; }
 
 // The program under test: the build's, or another (an older build, to show
 // a test failing on it) named by GYRO_PROGRAM_UNDER_TEST.
@@ -38,7 +45,7 @@ inline bool is_plain_summary(const std::string& output) {
 inline Launch picture_launch(const PictureKind& kind, TerminalSize size) {
   Launch launch;
   launch.program = program_under_test();
-  launch.environment = {std::string{"GYROGLYPHICON_DISPLAY="} + kind.name};
+  launch.environment = {std::string{"GYROGLYPHICON_DISPLAY="} + kind.name, std::string{"TERM="} + kind.term};
   launch.answers = std::string{plain_answers};
   launch.size = size;
   return launch;

@@ -32,7 +32,11 @@ std::vector<std::string> environment_for(const Launch& launch) {
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) environment.push_back(std::string{name} + "=" + value);
   }
-  environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+  for (const std::string& entry : launch.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+    environment.push_back(entry);
+  }
   return environment;
 }
 

@@ -29,7 +29,8 @@ enum class Reading { all, slowly, none };
 
 struct Launch {
   std::string program;
-  // NAME=value pairs added to a small environment of PATH, HOME and TERM.
+  // NAME=value pairs added to a small environment of PATH, HOME and TERM
+  // (xterm-256color), or in place of one of those.
   std::vector<std::string> environment;
   std::string answers;
   TerminalSize size;

@@ -62,6 +62,12 @@ class TerminalSignals {
   // A stop took the picture off; the main thread has it shown anew.
   volatile std::sig_atomic_t picture_stopped = 0;
 
+  // The picture was given back, which only the program's end does: the text
+  // view is not entered again. It would only flash up, cleared, for a
+  // moment; and ncurses would wait for a terminal that stopped reading, with
+  // no way to bound it. Set and read by the main thread.
+  bool picture_given_back = false;
+
   // For a wait that must wake for the notes (the window's sleep): a stop or
   // a resize not yet caught up on.
   bool notes_waiting() const { return resized != 0 || stopped_in_view != 0; }

@@ -1,8 +1,8 @@
 #pragma once
 // All of a text to a descriptor that may take it in parts: the one loop for
 // every writer (the terminal's text and picture, the standard streams, the
-// replay tool's pipes), the ways they differ given as rules. Async-signal-
-// safe where the rules' give_up is (none is).
+// replay tool's pipes), the ways they differ given as rules.
+// Async-signal-safe when the rules have no give_up.
 #include <atomic>
 #include <cstddef>
 #include <functional>

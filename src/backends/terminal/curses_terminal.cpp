@@ -142,7 +142,7 @@ void CursesTerminal::catch_up() {
 }
 
 void CursesTerminal::show(const TextScreen& screen) {
-  if (fd_ < 0 || keys_.gone()) return;
+  if (fd_ < 0 || keys_.gone() || signals_.picture_given_back) return;
   if (plain_) {
     show_plain(screen);
     return;

@@ -62,6 +62,7 @@ class TerminalPictureDisplay final : public Display {
     gate_.open();
     if (links_.signals != nullptr) {
       links_.signals->picture_stopped = 0;
+      links_.signals->picture_given_back = false;
       links_.signals->show_picture(&shown_);
     }
     writer_.start();
@@ -115,6 +116,7 @@ class TerminalPictureDisplay final : public Display {
       links_.signals->picture_stopped = 0;
     }
     if (!lost() && still_shown) write_past_stall(fd_, off_sequence_, reset_wait_ms);
+    if (links_.signals != nullptr) links_.signals->picture_given_back = true;
     if (flags_before_ != -1) fcntl(fd_, F_SETFL, flags_before_);
   }
 
