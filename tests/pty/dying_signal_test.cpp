@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 
 #include "picture_runs.h"
@@ -20,6 +21,8 @@ struct Signal {
   const char* name;
   int number;
 };
+
+void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
 
 constexpr Signal signals[] = {{"Usr1", SIGUSR1}, {"Abrt", SIGABRT}, {"Segv", SIGSEGV}, {"Term", SIGTERM}};
 

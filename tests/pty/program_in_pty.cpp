@@ -28,9 +28,13 @@ std::string read_file(const std::string& path) {
 
 std::vector<std::string> environment_for(const Launch& launch) {
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm-256color"};
-  // A build with the sanitizers reports through these.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) environment.push_back(std::string{name} + "=" + value);
+  // Against a build with the sanitizers: a report must not pass for the
+  // program's own status 1, and leaks are left to the in-process tests.
+  const std::pair<const char*, const char*> sanitizers[] = {{"ASAN_OPTIONS", "detect_leaks=0:exitcode=86"},
+                                                            {"UBSAN_OPTIONS", "print_stacktrace=1:exitcode=86"}};
+  for (const auto& [name, fallback] : sanitizers) {
+    const char* value = std::getenv(name);
+    environment.push_back(std::string{name} + "=" + (value != nullptr ? value : fallback));
   }
   for (const std::string& entry : launch.environment) {
     const std::string name = entry.substr(0, entry.find('=') + 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,9 @@ void two_escapes(ProgramInPty& program) {
   std::this_thread::sleep_for(200ms);
   program.type("\x1b");
 }
+
+void PrintTo(Stall how, std::ostream* out) { *out << (how == Stall::reader_stopped ? "reader stopped" : "Ctrl-S"); }
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
 constexpr Ending endings[] = {
     {"EscEsc", two_escapes, 1},

@@ -1,7 +1,8 @@
 #pragma once
 // The display a user meets: a window when one opens, else the picture in
 // the controlling terminal (kitty graphics, sixel or coloured cells), as
-// display_choice.h decides.
+// display_choice.h decides. Each made in the file of its type:
+// user_display.cpp, display_with_keys.cpp, terminal_picture_display.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>
