@@ -24,8 +24,10 @@ set(system_sdl       "posix;sdl")
 set(system_web       "emscripten")
 set(system_replay    "png;gif")
 # The replay tool's work with processes (workers, pipes, temporary files)
-# stays in the files named for it.
+# stays in the files named for it; they alone write through the POSIX
+# backends' one write loop.
 set(replay_process_files "replay/temporary_files.cpp;replay/worker_processes.cpp")
+set(may_replay_process "backends/posix/write_all.h")
 
 # System headers by kind; what is none of these, nor the C++ standard
 # library's, is a POSIX or C library header.
@@ -79,8 +81,10 @@ foreach(source IN LISTS sources)
     continue()
   endif()
   set(systems ${system_${folder}})
+  set(allowed ${may_${folder}})
   if(source IN_LIST replay_process_files)
     list(APPEND systems posix)
+    list(APPEND allowed ${may_replay_process})
   endif()
   file(STRINGS ${ROOT}/src/${source} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS lines)
@@ -94,8 +98,8 @@ foreach(source IN LISTS sources)
         list(APPEND failures "${source}: <${header}> (${kind}) is not for ${folder}")
       endif()
     elseif(line MATCHES "\"([^\"]+)\"")
-      project_include_allowed(${CMAKE_MATCH_1} "${may_${folder}}" allowed)
-      if(NOT allowed)
+      project_include_allowed(${CMAKE_MATCH_1} "${allowed}" include_allowed)
+      if(NOT include_allowed)
         list(APPEND failures "${source}: \"${CMAKE_MATCH_1}\" is not for ${folder}")
       endif()
     endif()

@@ -41,14 +41,23 @@ set(GYRO_POSIX_SOURCES
   src/backends/posix/signal_watchdog.cpp
   src/backends/posix/system_clock.cpp
   src/backends/posix/stop_and_resize_signals.cpp
+  src/backends/posix/write_all.cpp
 )
 
 # gyro_terminal: the controlling terminal through ncurses, and the picture
 # shown in it (kitty images as PNG or zlib data, sixel through libsixel).
 set(GYRO_TERMINAL_SOURCES
   src/backends/terminal/curses_terminal.cpp
+  src/backends/terminal/display_with_keys.cpp
   src/backends/terminal/image_encoders.cpp
-  src/backends/terminal/terminal_display.cpp
+  src/backends/terminal/key_reading.cpp
+  src/backends/terminal/picture_writer.cpp
+  src/backends/terminal/terminal_description.cpp
+  src/backends/terminal/terminal_modes.cpp
+  src/backends/terminal/terminal_picture_display.cpp
+  src/backends/terminal/terminal_query.cpp
+  src/backends/terminal/text_view_drawing.cpp
+  src/backends/terminal/user_display.cpp
 )
 
 # gyro_sdl: the window.

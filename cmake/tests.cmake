@@ -31,6 +31,16 @@ target_link_libraries(native_tests PRIVATE gyro_native SDL2::SDL2 PNG::PNG ZLIB:
                                            GTest::gtest_main)
 gtest_discover_tests(native_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
+# The built program in a pseudo-terminal whose other end each test reads as
+# it chooses (or not at all): every tests/pty/*_test.cpp. One at a time with
+# the other end-to-end tests, as they are as heavy.
+file(GLOB GYRO_PTY_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/pty/*_test.cpp)
+add_executable(pty_tests ${GYRO_PTY_TEST_SOURCES} tests/pty/program_in_pty.cpp)
+target_link_libraries(pty_tests PRIVATE GTest::gtest GTest::gtest_main util Threads::Threads)
+target_compile_definitions(pty_tests PRIVATE GYRO_PROGRAM="$<TARGET_FILE:gyroglyphicon>")
+add_dependencies(pty_tests gyroglyphicon)
+gtest_discover_tests(pty_tests PROPERTIES TIMEOUT 180 LABELS e2e RESOURCE_LOCK e2e DISCOVERY_TIMEOUT 30)
+
 # Every folder includes only what its layer may, and every library is made
 # of its layers' sources.
 add_test(NAME includes

@@ -50,14 +50,18 @@ int main(int argc, char** argv) {
   gyro::start_signal_watchdog([] { gyro::finish_ended_by_signal(); });
   // Run by Xlib's exit(1) too, before the terminal could be given back.
   std::atexit([] { gyro::finish_forced_exit(); });
-  const auto terminal = gyro::make_curses_terminal();
+  // The terminal's stop and resize state, shared by all that use the terminal.
+  gyro::TerminalSignals terminal_signals;
+  const auto terminal = gyro::make_curses_terminal(terminal_signals);
   gyro::UserDisplayLinks links;
   links.keys = terminal.get();
+  links.signals = &terminal_signals;
   links.tell = [](std::string_view line) { gyro::write_error_line(std::string{line}.c_str()); };
   links.passes = gyro::passes_drawn;
   gyro::WindowLinks window_links;
   window_links.passes = gyro::passes_drawn;
-  window_links.terminal = {gyro::terminal_signals_descriptor, gyro::stop_or_resize_noted};
+  window_links.terminal = {[&terminal_signals] { return terminal_signals.fd(); },
+                           [&terminal_signals] { return terminal_signals.notes_waiting(); }};
   const auto display = gyro::make_user_display(gyro::make_sdl_display(window_links), links);
   const auto streams = gyro::make_posix_streams();
   const auto clock = gyro::make_system_clock();

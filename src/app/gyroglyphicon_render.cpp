@@ -12,7 +12,6 @@
 #include "backends/posix/stop_and_resize_signals.h"
 #include "backends/posix/system_clock.h"
 #include "backends/sdl/sdl_display.h"
-#include "backends/terminal/curses_terminal.h"
 #include "backends/terminal/terminal_display.h"
 #include "replay/tool.h"
 
@@ -39,16 +38,16 @@ int main(int argc, char** argv) {
   environment.err_is_terminal = isatty(STDERR_FILENO) != 0;
   environment.err_columns = terminal_columns;
   environment.cores = static_cast<int>(std::thread::hardware_concurrency());
+  // No terminal of its own to wake for.
   environment.make_window = [] {
     gyro::WindowLinks links;
     links.passes = gyro::passes_drawn;
-    links.terminal = {gyro::terminal_signals_descriptor, gyro::stop_or_resize_noted};
     return gyro::make_sdl_display(links);
   };
   environment.make_terminal_display = [] {
     gyro::UserDisplayLinks links;
     links.passes = gyro::passes_drawn;
-    return gyro::make_terminal_display_with_keys(gyro::make_curses_terminal(), links);
+    return gyro::make_terminal_display_with_keys(links);
   };
   environment.make_clock = gyro::make_system_clock;
 

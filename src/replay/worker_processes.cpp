@@ -12,8 +12,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "backends/posix/write_all.h"
 #include "services/signals.h"
 #include "replay/temporary_files.h"
 #include "replay/worker_messages.h"
@@ -21,17 +23,9 @@
 namespace gyro::replay {
 namespace {
 
-// The one loop that writes everything, or fails.
+// Everything, or false.
 bool write_all(int descriptor, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = write(descriptor, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return gyro::write_all(descriptor, std::string_view(static_cast<const char*>(data), size)).whole();
 }
 
 bool send(int descriptor, const std::string& message) { return write_all(descriptor, message.data(), message.size()); }
