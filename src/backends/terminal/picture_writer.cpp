@@ -163,15 +163,14 @@ void PictureWriter::send_frame(const Surface& surface, bool redraw) {
       return;
     }
     case DisplayKind::sixel: {
-      // One row short of the screen, so that the cursor below the image
-      // never scrolls it.
-      const int height = size_.rows > 1 ? size_.y_pixels * (size_.rows - 1) / size_.rows : size_.y_pixels;
-      const ColourGrid grid = frame_colours(surface, fit_pixels(size_.x_pixels, height));
+      const TextArea area{size_.columns, size_.rows, size_.x_pixels, size_.y_pixels};
+      const ColourGrid grid = frame_colours(surface, fit_image(area, true));
       write_out((redraw ? "\x1b[2J\x1b[H" : "\x1b[H") + sixel_image(grid, standard_palette));
       return;
     }
     case DisplayKind::kitty: {
-      const ColourGrid grid = frame_colours(surface, fit_pixels(size_.x_pixels, size_.y_pixels));
+      const TextArea area{size_.columns, size_.rows, size_.x_pixels, size_.y_pixels};
+      const ColourGrid grid = frame_colours(surface, fit_image(area, false));
       write_out((redraw ? "\x1b[2J\x1b[H" : "\x1b[H") +
                 kitty_image_commands(kitty_payload(grid, standard_palette), kitty_image_id));
       return;

@@ -45,14 +45,14 @@ class UserDisplay final : public Display {
     const bool linux_console = term != nullptr && std::string_view{term}.starts_with("linux");
     facts.dumb = dumb_terminal(term);
     Probe probe;
-    if (fd >= 0 && setting != DisplaySetting::cells) {
+    if (sends_query(facts)) {
       probe = ask_terminal(fd, links_.keys, !facts.multiplexer && !linux_console);
       if (asks_terminal(setting)) facts.answers = probe.answers;
     }
     const DisplayKind kind = choose_display(facts);
     if (kind == DisplayKind::none) {
       if (fd >= 0) ::close(fd);
-      return tries_window(setting) ? window_failure : std::optional<std::string>{"no terminal to show it in"};
+      return tries_window(setting) ? window_failure : std::optional<std::string>{no_terminal_display_reason(facts)};
     }
     terminal_ = make_picture_in_terminal({fd, true, kind, probe.text_area, !linux_console}, links_);
     active_ = terminal_.get();
