@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <random>
 #include <thread>
 
 #include "services/keys.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     return gyro::make_terminal_display_with_keys(links);
   };
   environment.make_clock = gyro::make_system_clock;
+  environment.fresh_seed = [] { return static_cast<std::uint32_t>(std::random_device{}()); };
 
   const gyro::replay::ToolResult result =
       gyro::replay::run_tool(std::vector<std::string>(argv + 1, argv + argc), environment);

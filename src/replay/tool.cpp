@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "replay/line_reader.h"
 #include "replay/lines_run.h"
+#include "replay/made_lines.h"
 #include "replay/messages.h"
 
 #ifndef GYRO_VERSION
@@ -47,8 +47,7 @@ ToolResult run_tool(const std::vector<std::string>& arguments, const Environment
   const Options& options = *parsed;
   if (options.help) return print_answer(environment, usage_text);
   if (options.version) return print_answer(environment, std::string{tool_name} + " " + GYRO_VERSION + "\n");
-  const auto reader = std::make_unique<LineReader>(options, environment);
-  const Expected<std::vector<Picture>, ToolResult> read = reader->read();
+  const Expected<std::vector<Picture>, ToolResult> read = pictures_to_draw(options, environment);
   if (!read) return read.error();
   return LinesRun{options, environment, *read}.run();
 }
