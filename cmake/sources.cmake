@@ -79,6 +79,7 @@ set(GYRO_SDL_SOURCES
 set(GYRO_REPLAY_SOURCES
   src/replay/explore_options.cpp
   src/replay/image_files.cpp
+  src/replay/labels.cpp
   src/replay/line_reader.cpp
   src/replay/lines_run.cpp
   src/replay/live_view.cpp
@@ -89,6 +90,7 @@ set(GYRO_REPLAY_SOURCES
   src/replay/parallel.cpp
   src/replay/picture_outputs.cpp
   src/replay/picture_render.cpp
+  src/replay/pixel_font.cpp
   src/replay/progress.cpp
   src/replay/random_lines.cpp
   src/replay/render.cpp

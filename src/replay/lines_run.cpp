@@ -65,7 +65,11 @@ std::optional<ToolResult> LinesRun::make_sheet() {
   const int reduction = options_.reduction;
   const int width = (Surface::width + reduction - 1) / reduction;
   const int height = (Surface::height + reduction - 1) / reduction;
-  const SheetSize size = sheet_size(pictures_.size(), options_.sheet_columns, width, height, options_.scale);
+  SheetSize size = sheet_size(pictures_.size(), options_.sheet_columns, width, height, options_.scale);
+  if (options_.labels) {
+    labels_ = make_labels(pictures_, options_, width, height);
+    size.height = labels_->labelled_height(size.height);
+  }
   if (const std::optional<std::string> problem = sheet_size_problem(size)) return bad_input(environment_, *problem);
   sheet_ = std::make_unique<ContactSheet>(pictures_.size(), options_.sheet_columns, width, height, options_.scale,
                                           static_cast<std::uint8_t>(pictures_.front().line.bkcolor));
@@ -79,7 +83,9 @@ void LinesRun::write_sheet() {
   };
   Expected<FileReplacement> file = FileReplacement::begin(options_.output);
   if (!file) return say(file.error().reason);
-  const Status written = write_png(file->take_descriptor(), sheet_->grid(), standard_palette, 1);
+  const auto background = static_cast<std::uint8_t>(pictures_.front().line.bkcolor);
+  const ColourGrid labelled = labels_ ? labels_->apply(sheet_->grid(), background) : ColourGrid{};
+  const Status written = write_png(file->take_descriptor(), labels_ ? labelled : sheet_->grid(), standard_palette, 1);
   if (!written) return say(cannot_write(*file, written.error()));
   if (const Status committed = file->commit(); !committed) say(committed.error().reason);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "replay/labels.h"
 #include "replay/line_reader.h"
 #include "replay/parallel.h"
 #include "replay/progress.h"
@@ -33,6 +34,7 @@ class LinesRun {
   const std::vector<Picture>& pictures_;
   bool parallel_ = false;
   std::unique_ptr<ContactSheet> sheet_;
+  std::unique_ptr<SheetLabels> labels_;
   std::unique_ptr<ProgressBar> lines_bar_;
   // The outcome of the first line that did not end well, in input order.
   ToolResult first_failure_;
