@@ -78,6 +78,7 @@ set(GYRO_SDL_SOURCES
 # GIF, headless on the core or in the program's window.
 set(GYRO_REPLAY_SOURCES
   src/replay/explore_options.cpp
+  src/replay/gallery.cpp
   src/replay/image_files.cpp
   src/replay/labels.cpp
   src/replay/line_reader.cpp

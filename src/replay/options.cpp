@@ -5,6 +5,7 @@
 
 #include "models/whole_number.h"
 #include "replay/explore_options.h"
+#include "replay/gallery.h"
 #include "replay/image_files.h"
 #include "replay/tool.h"
 
@@ -172,6 +173,7 @@ class ArgumentReader {
     if (options_.sheet_columns > 0) check_sheet();
     if (options_.reduction > 1 && options_.sheet_columns == 0 && !gallery) fail("--scale 1/K needs --sheet");
     if (const std::optional<std::string> problem = explore_option_problem(options_)) fail(*problem);
+    if (gallery && !scale_given_) options_.reduction = default_thumbnail_reduction;
     if (window_given_ && options_.terminal) fail("--window or --terminal: not both");
     if (!output_given_ && !options_.window && !gallery && !makes_lines(options_))
       fail("nothing to write: give -o FILE, --window or --terminal");
