@@ -105,12 +105,17 @@ set(GYRO_REPLAY_SOURCES
   src/replay/worker_processes.cpp
 )
 
-# The web page: the core, the replay's reading and drawing of a line, the
-# browser's backend and the page's entry.
+# The web page: the core, the replay's reading and drawing of a line (and
+# its random lines, neighbours and thumbnails), the browser's backend and the
+# page's entry.
 set(GYRO_WEB_SOURCES
   src/backends/web/web_backends.cpp
+  src/replay/random_lines.cpp
   src/replay/render.cpp
+  src/replay/sheet.cpp
   src/replay/summary_line.cpp
+  src/replay/vary.cpp
+  src/app/web_explore.cpp
   src/app/web_page.cpp
 )
 

@@ -1,5 +1,6 @@
 #include "replay/vary.h"
 
+#include <charconv>
 #include <optional>
 
 #include "engine/arm_table.h"
@@ -56,28 +57,29 @@ std::optional<std::int32_t> signed_number(std::string_view text) {
   return negative ? -value : value;
 }
 
-// Where the field stands among the line's words; the reason when the line
-// has no such field.
-Expected<std::size_t> position_of(const SummaryLine& line, const std::string& field) {
-  const std::size_t offset_words = is_offset_mode(line.ch) ? 1 : 0;
-  const std::size_t num_arms_at = 4 + offset_words;
-  if (field == "detail") return std::size_t{0};
-  if (field == "offset") {
-    if (offset_words == 0)
-      return Failure{"--vary offset: the line is in plain mode (" + std::string{line.ch} + ") and has no offset"};
-    return std::size_t{2};
-  }
+// Where the field stands among the line's words; nothing when the line has
+// no such field.
+std::optional<std::size_t> position_of(const SummaryLine& line, std::string_view field) {
+  const std::size_t num_arms_at = is_offset_mode(line.ch) ? 5 : 4;
+  if (field == "detail") return 0;
+  if (field == "offset") return num_arms_at == 5 ? std::optional<std::size_t>{2} : std::nullopt;
   if (field == "xnum") return num_arms_at - 2;
   if (field == "ynum") return num_arms_at - 1;
   if (field == "num_arms") return num_arms_at;
   if (field == "bkcolor") return num_arms_at + static_cast<std::size_t>(line.num_arms) + 1;
-  const int arm = arm_of(field).value_or(0);
-  if (arm >= line.num_arms) {
-    return Failure{"--vary " + field + ": the line has " + std::to_string(line.num_arms) +
-                   (line.num_arms == 1 ? " arm, rad_num0 alone"
-                                       : " arms, rad_num0 to rad_num" + std::to_string(line.num_arms - 1))};
-  }
+  const int arm = arm_of(field).value_or(max_arm_count);
+  if (arm >= line.num_arms) return std::nullopt;
   return num_arms_at + 1 + static_cast<std::size_t>(arm);
+}
+
+// Why the line has no such field, for the user.
+std::string missing_field(const SummaryLine& line, const std::string& field) {
+  if (field == "offset")
+    return "--vary offset: the line is in plain mode (" + std::string{line.ch} + ") and has no offset";
+  const std::string arms = std::to_string(line.num_arms);
+  return "--vary " + field + ": the line has " + arms +
+         (line.num_arms == 1 ? " arm, rad_num0 alone"
+                             : " arms, rad_num0 to rad_num" + std::to_string(line.num_arms - 1));
 }
 
 // The radius list cut to the new count, or extended by its last divisor.
@@ -92,35 +94,28 @@ void fit_radius_list(std::vector<std::string>& words, std::size_t num_arms_at, i
   }
 }
 
-Expected<SummaryLine> with_value(const SummaryLine& line, const std::string& field, std::int32_t value) {
-  const Expected<std::size_t> position = position_of(line, field);
-  if (!position) return position.error();
+// The line with the field at the value, as the tool's own check reads it:
+// it decides what a line can hold. The field must be one the line has.
+ParsedLine changed(const SummaryLine& line, std::string_view field, std::size_t position, std::int32_t value) {
   std::vector<std::string> words = words_of(line);
-  words[*position] = std::to_string(value);
-  if (field == "num_arms") fit_radius_list(words, *position, line.num_arms, value);
-  // The tool's own check decides what a line can hold.
-  const ParsedLine parsed = parse_summary_line(joined(words));
-  if (!parsed) return Failure{"--vary " + field + "=" + std::to_string(value) + ": " + parsed.error().problem};
-  return *parsed;
+  words[position] = std::to_string(value);
+  if (field == "num_arms") fit_radius_list(words, position, line.num_arms, value);
+  return parse_summary_line(joined(words));
 }
 
-std::int32_t value_of(const SummaryLine& line, const std::string& field) {
-  if (field == "detail") return line.detail;
-  if (field == "offset") return line.offset;
-  if (field == "xnum") return line.xnum;
-  if (field == "ynum") return line.ynum;
-  if (field == "num_arms") return line.num_arms;
-  if (field == "bkcolor") return line.bkcolor;
-  return line.rad_num[static_cast<std::size_t>(arm_of(field).value_or(0))];
-}
-
-std::vector<std::string> fields_of(const SummaryLine& line) {
-  std::vector<std::string> fields{"detail"};
-  if (is_offset_mode(line.ch)) fields.emplace_back("offset");
-  fields.insert(fields.end(), {"xnum", "ynum", "num_arms"});
-  for (int k = 0; k < line.num_arms; ++k) fields.push_back("rad_num" + std::to_string(k));
-  fields.emplace_back("bkcolor");
-  return fields;
+// The field at one of the line's word positions, by the manual page's name;
+// position 1, the mode letter, is no field to vary.
+std::string field_at(const SummaryLine& line, std::size_t position) {
+  const std::size_t num_arms_at = is_offset_mode(line.ch) ? 5 : 4;
+  if (position == 0) return "detail";
+  if (position == 2 && num_arms_at == 5) return "offset";
+  if (position == num_arms_at - 2) return "xnum";
+  if (position == num_arms_at - 1) return "ynum";
+  if (position == num_arms_at) return "num_arms";
+  if (position <= num_arms_at + static_cast<std::size_t>(line.num_arms)) {
+    return "rad_num" + std::to_string(position - num_arms_at - 1);
+  }
+  return "bkcolor";
 }
 
 }  // namespace
@@ -160,10 +155,12 @@ std::vector<std::int32_t> vary_values(const VarySpec& spec) {
 }
 
 Expected<std::vector<SummaryLine>> vary_line(const SummaryLine& line, const VarySpec& spec) {
+  const std::optional<std::size_t> position = position_of(line, spec.field);
+  if (!position) return Failure{missing_field(line, spec.field)};
   std::vector<SummaryLine> lines;
   for (const std::int32_t value : vary_values(spec)) {
-    Expected<SummaryLine> varied = with_value(line, spec.field, value);
-    if (!varied) return varied.error();
+    const ParsedLine varied = changed(line, spec.field, *position, value);
+    if (!varied) return Failure{"--vary " + spec.field + "=" + std::to_string(value) + ": " + varied.error().problem};
     lines.push_back(*varied);
   }
   return lines;
@@ -171,10 +168,14 @@ Expected<std::vector<SummaryLine>> vary_line(const SummaryLine& line, const Vary
 
 std::vector<Neighbour> neighbours(const SummaryLine& line) {
   std::vector<Neighbour> found;
-  for (const std::string& field : fields_of(line)) {
-    const std::int32_t value = value_of(line, field);
+  const std::vector<std::string> words = words_of(line);
+  for (std::size_t position = 0; position < words.size(); ++position) {
+    if (position == 1) continue;
+    std::int32_t value = 0;
+    std::from_chars(words[position].data(), words[position].data() + words[position].size(), value);
+    const std::string field = field_at(line, position);
     for (const std::int32_t next : {value - 1, value + 1}) {
-      if (Expected<SummaryLine> varied = with_value(line, field, next)) found.push_back({field, next, *varied});
+      if (const ParsedLine varied = changed(line, field, position, next)) found.push_back({field, next, *varied});
     }
   }
   return found;

@@ -74,7 +74,9 @@ TEST(RandomLines, AnswersLieInTheStatedRangesAndEveryLineIsOneTheToolAccepts) {
     SCOPED_TRACE("picture " + std::to_string(i) + ": " + format_summary_line(made.line));
     EXPECT_TRUE(a.detail >= 1 && a.detail <= 5);
     EXPECT_TRUE(a.ch == 'n' || a.ch == 'y');
-    if (a.ch == 'y') EXPECT_TRUE(a.offset >= 1 && a.offset <= 20);
+    if (a.ch == 'y') {
+      EXPECT_TRUE(a.offset >= 1 && a.offset <= 20);
+    }
     EXPECT_TRUE(a.xnum >= 2 && a.xnum <= 4 && a.ynum >= 2 && a.ynum <= 4);
     EXPECT_TRUE(a.max_arms >= 2 && a.max_arms <= 5 && a.min_arms >= 2 && a.min_arms <= a.max_arms);
     EXPECT_TRUE(a.maxradius >= 2 && a.maxradius <= 4 && a.minradius >= 10 && a.minradius <= 80);
