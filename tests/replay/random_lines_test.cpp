@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ TEST(RandomLines, AreTheSameForASeedAndTheFirstOfMoreAreTheFirstOfFewer) {
   EXPECT_EQ(run_render({"--random", "20", "--seed", "4242"}).out, twenty.out);
   const std::vector<std::string> lines = lines_of(twenty.out);
   ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), 20u) << "each picture a line of its own";
   const std::vector<std::string> first = lines_of(run_render({"--random", "12", "--seed", "4242"}).out);
   EXPECT_EQ(first, std::vector<std::string>(lines.begin(), lines.begin() + 12));
   EXPECT_NE(lines_of(run_render({"--random", "20", "--seed", "4243"}).out), lines);
