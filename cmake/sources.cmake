@@ -77,33 +77,45 @@ set(GYRO_SDL_SOURCES
 # gyro_replay: a summary line back into its picture, as a PNG or an animated
 # GIF, headless on the core or in the program's window.
 set(GYRO_REPLAY_SOURCES
+  src/replay/explore_options.cpp
+  src/replay/gallery.cpp
   src/replay/image_files.cpp
+  src/replay/labels.cpp
   src/replay/line_reader.cpp
   src/replay/lines_run.cpp
   src/replay/live_view.cpp
+  src/replay/made_lines.cpp
   src/replay/messages.cpp
   src/replay/options.cpp
   src/replay/output_file.cpp
   src/replay/parallel.cpp
   src/replay/picture_outputs.cpp
   src/replay/picture_render.cpp
+  src/replay/pixel_font.cpp
   src/replay/progress.cpp
+  src/replay/random_lines.cpp
   src/replay/render.cpp
   src/replay/render_backends.cpp
   src/replay/sheet.cpp
   src/replay/summary_line.cpp
   src/replay/temporary_files.cpp
   src/replay/tool.cpp
+  src/replay/vary.cpp
   src/replay/worker_messages.cpp
   src/replay/worker_processes.cpp
 )
 
-# The web page: the core, the replay's reading and drawing of a line, the
-# browser's backend and the page's entry.
+# The web page: the core, the replay's reading and drawing of a line (and
+# its random lines, neighbours and thumbnails), the browser's backend and the
+# page's entry.
 set(GYRO_WEB_SOURCES
   src/backends/web/web_backends.cpp
+  src/replay/random_lines.cpp
   src/replay/render.cpp
+  src/replay/sheet.cpp
   src/replay/summary_line.cpp
+  src/replay/vary.cpp
+  src/app/web_explore.cpp
   src/app/web_page.cpp
 )
 

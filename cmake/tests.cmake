@@ -23,6 +23,12 @@ add_test(NAME replay.killed_jobs
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/replay/killed_jobs.sh $<TARGET_FILE:gyroglyphicon-render>)
 set_tests_properties(replay.killed_jobs PROPERTIES TIMEOUT 120)
 
+# A gallery's index as a browser reads it (Python's html.parser).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME replay.gallery_index COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/replay/gallery_index.py
+                                           $<TARGET_FILE:gyroglyphicon-render>)
+set_tests_properties(replay.gallery_index PROPERTIES TIMEOUT 120)
+
 # The real backends' decisions that need their libraries' own types: every
 # tests/native/*_test.cpp.
 file(GLOB GYRO_NATIVE_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/*_test.cpp)

@@ -11,7 +11,9 @@ if(GYRO_WEB_PAGE)
   # phones, keyboards and screen readers, and axe's checks.
   set(page_tests dialogue replay file_url paste address)
   set(access_tests axe phone keyboard screen_reader)
-  foreach(file page access)
+  # explore_test.js: the page's gallery and neighbours, the tool's gallery.
+  set(explore_tests gallery neighbours gallery_index)
+  foreach(file page access explore)
     foreach(test ${${file}_tests})
       add_test(NAME web.${test}
                COMMAND ${NODE_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.js ${test}

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "app/web_explore.h"
 #include "control/driver.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
@@ -139,6 +140,7 @@ int replay_line(const replay::SummaryLine& line, std::optional<std::uint64_t> pa
     draw();
   }
   report_page_state("still");
+  show_neighbours(line, passes.value_or(passes_drawn().passes), backends);
   wait_for_esc();
   closegraph();
   clrscr();
@@ -187,6 +189,7 @@ int main() {
   const gyro::Backends backends = gyro::backends_for_real_use(*display, *terminal, *streams, *clock);
 
   const gyro::PageRequest request = gyro::page_request();
+  if (gyro::is_gallery_request(request)) return gyro::run_page_gallery(request);
   if (!request.line.empty() || !request.passes.empty()) return gyro::replay_request(request, backends);
   gyro::report_page_state("dialogue");
   const gyro::RunResult result = gyro::run_program(backends);

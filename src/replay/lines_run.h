@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "replay/gallery.h"
+#include "replay/labels.h"
 #include "replay/line_reader.h"
 #include "replay/parallel.h"
 #include "replay/progress.h"
@@ -27,12 +29,15 @@ class LinesRun {
   // Nothing, or the sheet's size that cannot be written, told.
   std::optional<ToolResult> make_sheet();
   void write_sheet();
+  void say_failure(const std::string& text);
 
   const Options& options_;
   const Environment& environment_;
   const std::vector<Picture>& pictures_;
   bool parallel_ = false;
   std::unique_ptr<ContactSheet> sheet_;
+  std::unique_ptr<SheetLabels> labels_;
+  std::unique_ptr<Gallery> gallery_;
   std::unique_ptr<ProgressBar> lines_bar_;
   // The outcome of the first line that did not end well, in input order.
   ToolResult first_failure_;

@@ -3,6 +3,7 @@
 // draws one picture per process), their outcomes handed on in input order:
 // what the user sees does not depend on how many ran at once.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +20,9 @@ struct LineOutcome {
   std::string messages;
   // For a contact sheet: its picture, as standard colour numbers.
   ColourGrid picture;
+  // The passes that picture shows: those asked for, or those after which it
+  // stopped changing.
+  std::uint64_t passes = 0;
 };
 
 using RenderLine = std::function<LineOutcome(std::size_t index)>;

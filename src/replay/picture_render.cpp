@@ -16,6 +16,7 @@ LineOutcome PictureRender::run_for_sheet() {
   const Drawn drawn = draw(options_.passes, nullptr);
   if (drawn.ending == Ending::ended_early) outcome.result = ended_early(false);
   outcome.picture = sheet_picture(graphics_surface(), options_.reduction);
+  outcome.passes = options_.passes.value_or(settled_passes_);
   return outcome;
 }
 
@@ -102,6 +103,7 @@ Drawn PictureRender::draw_with(ChunkedDrawing& drawing, std::optional<std::uint6
   const Settling settling = draw_until_settled(picture_.line, drawing);
   if (settling.interrupted) return {went_on(false), {}};
   report_settling(messages_, settling);
+  settled_passes_ = settling.passes;
   return {};
 }
 

@@ -53,6 +53,8 @@ class PictureRender {
   Messages messages_;
   const WatchedWindow* window_ = nullptr;
   std::uint64_t stopped_at_ = 0;
+  // Without --passes: those after which the picture stopped changing.
+  std::uint64_t settled_passes_ = 0;
 };
 
 }  // namespace gyro::replay

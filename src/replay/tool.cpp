@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "replay/line_reader.h"
 #include "replay/lines_run.h"
+#include "replay/made_lines.h"
 #include "replay/messages.h"
 
 #ifndef GYRO_VERSION
@@ -27,6 +27,12 @@ const char* const usage_text =
     "  --scale K        each pixel as a K x K square in the file (1 to 16)\n"
     "  --sheet COLUMNS  all lines' pictures in one PNG, COLUMNS side by side;\n"
     "                   --scale 1/K makes each K times smaller there\n"
+    "  --labels         on a sheet, each picture's number and line under it\n"
+    "  --gallery DIR    thumbnails, an index page and the web page in DIR\n"
+    "  --random K       K lines made as the program makes them, written out too\n"
+    "  --seed S         the seed of --random (default: a new one, told)\n"
+    "  --vary FIELD=FROM..TO[:STEP]\n"
+    "                   the one line given, once for each value of that field\n"
     "  -j N, --jobs N   draw N lines at once (default: one per processor core)\n"
     "  --window         show the drawing in a window; Esc stops it (the file then\n"
     "                   shows the picture as it stands), a second Esc closes it\n"
@@ -47,8 +53,7 @@ ToolResult run_tool(const std::vector<std::string>& arguments, const Environment
   const Options& options = *parsed;
   if (options.help) return print_answer(environment, usage_text);
   if (options.version) return print_answer(environment, std::string{tool_name} + " " + GYRO_VERSION + "\n");
-  const auto reader = std::make_unique<LineReader>(options, environment);
-  const Expected<std::vector<Picture>, ToolResult> read = reader->read();
+  const Expected<std::vector<Picture>, ToolResult> read = pictures_to_draw(options, environment);
   if (!read) return read.error();
   return LinesRun{options, environment, *read}.run();
 }

@@ -2,6 +2,7 @@
 // gyroglyphicon-render as a function: options, summary lines, drawing, files.
 // main() only wires in the real window, clock and streams.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "services/backends.h"
 #include "replay/expected.h"
+#include "replay/vary.h"
 
 namespace gyro::replay {
 
@@ -58,6 +60,15 @@ struct Options {
   bool window = false;
   bool terminal = false;
   bool quiet = false;
+  // Lines made here instead of read: --random K [--seed S], or --vary on
+  // the one line given (random_lines.h, vary.h).
+  std::optional<std::uint64_t> random_count;
+  std::optional<std::uint32_t> seed;
+  std::optional<VarySpec> vary;
+  // On a sheet, each picture's number and line under it (labels.h).
+  bool labels = false;
+  // Thumbnails, an index page and the web page in this directory (gallery.h).
+  std::string gallery;
   bool help = false;
   bool version = false;
 };
@@ -84,6 +95,10 @@ struct Environment {
   // For --terminal only: the picture in the terminal, which also gives its keys.
   std::function<std::unique_ptr<Display>()> make_terminal_display;
   std::function<std::unique_ptr<Clock>()> make_clock;
+  // A seed for --random when none is given.
+  std::function<std::uint32_t()> fresh_seed;
+  // Where the built web page may be, first found first, for --gallery.
+  std::vector<std::filesystem::path> web_page_places;
 };
 
 struct ToolResult {

@@ -20,6 +20,7 @@ struct Header {
   std::uint32_t text_size;
   std::int32_t width;
   std::int32_t height;
+  std::uint64_t passes;
 };
 
 // Far beyond any file name or any line's messages: a header that asks for
@@ -45,7 +46,7 @@ bool is_sound(const Header& header) {
 
 std::string encode_message(const FileNote& note) {
   const Header header{note.exists ? Kind::file_made : Kind::file_gone, 0, 0,
-                      static_cast<std::uint32_t>(note.temporary.size()), 0, 0};
+                      static_cast<std::uint32_t>(note.temporary.size()), 0, 0, 0};
   return encoded(header, note.temporary, {});
 }
 
@@ -55,7 +56,8 @@ std::string encode_message(const LineOutcome& outcome) {
                       outcome.result.signal,
                       static_cast<std::uint32_t>(outcome.messages.size()),
                       outcome.picture.width,
-                      outcome.picture.height};
+                      outcome.picture.height,
+                      outcome.passes};
   return encoded(header, outcome.messages, outcome.picture.colours);
 }
 
@@ -70,6 +72,7 @@ std::optional<WorkerMessage> read_message(const ReadExactly& read) {
   outcome.messages = std::move(text);
   outcome.picture.width = header.width;
   outcome.picture.height = header.height;
+  outcome.passes = header.passes;
   outcome.picture.colours.resize(static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height));
   if (!read(outcome.picture.colours.data(), outcome.picture.colours.size())) return std::nullopt;
   return outcome;

@@ -74,6 +74,7 @@ TEST(WorkerMessages, ComeBackWholeAndACutOneIsTheEnd) {
   outcome.result = {exit_status::failed, SIGINT};
   outcome.messages = "gyroglyphicon-render: line 4: cannot write 'p-4.png': No space left on device\n";
   outcome.picture = {2, 3, {1, 2, 3, 4, 5, 15}};
+  outcome.passes = 1'000'000'000'007;
   const std::string note = encode_message(FileNote{"/tmp/pictures/.gyro-a1B2c3", true});
   const std::string both = note + encode_message(outcome);
 
@@ -91,6 +92,7 @@ TEST(WorkerMessages, ComeBackWholeAndACutOneIsTheEnd) {
   EXPECT_EQ(back.messages, outcome.messages);
   EXPECT_EQ(back.picture.width, 2);
   EXPECT_EQ(back.picture.colours, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 15}));
+  EXPECT_EQ(back.passes, 1'000'000'000'007u);
   EXPECT_FALSE(read_message(read)) << "the end of the stream";
 
   for (std::size_t cut = note.size() + 1; cut < both.size(); ++cut) {
