@@ -61,7 +61,7 @@ endfunction()
 
 function(project_include_allowed header allowed out)
   foreach(entry IN LISTS allowed)
-    if((entry MATCHES "\\.h$" AND header STREQUAL entry) OR header MATCHES "^${entry}/[^/]+$")
+    if((entry MATCHES "\\.h$" AND header STREQUAL entry) OR header MATCHES "^${entry}/.+$")
       set(${out} TRUE PARENT_SCOPE)
       return()
     endif()
