@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/arm_table.h"
+#include "engine/counter_rule.h"
 #include "engine/parameters.h"
 #include "services/graphics.h"
 #include "services/keys.h"
@@ -14,11 +15,6 @@ namespace {
 
 // A pixel offset is the product truncated toward zero; |product| <= 32768.
 i16 truncate_to_i16(double product) { return wrap_i16(static_cast<std::int32_t>(product)); }
-
-// Advances a remainder by one, as its counter advances by one.
-constexpr u16 next_remainder(u16 remainder, u16 divisor) {
-  return remainder + 1u == divisor ? u16{0} : static_cast<u16>(remainder + 1u);
-}
 
 // The period read as signed. The same division every time the arm moves,
 // so it is done once: the quotient is the same double either way.
@@ -130,18 +126,15 @@ constexpr unsigned wrap_at(unsigned next, unsigned divisor) { return next == div
 // What only the careful moves need of an arm.
 struct LaneRules {
   double degrees_per_step;
-  u16 steps_end;  // plain mode sets the step counter back here
+  CounterRule step_counter;
   i16 radius;
 };
 
-// The next value of a counter, counting up by one from `value`, at which
-// a rule acts: the value itself when it is above the bound (the guard),
-// otherwise the cycle end when the counter will meet it, otherwise the
-// first value above the bound.
-constexpr u16 next_event(u16 value, u16 cycle_end) {
-  if (value > counter_bound) return value;
-  if (value <= cycle_end && cycle_end <= counter_bound) return cycle_end;
-  return counter_bound + 1u;
+// The step counter's rules: plain mode starts it again at ten times the
+// period; in offset mode only the guard bounds it.
+constexpr CounterRule step_counter_rule(bool offset_mode, i16 period) {
+  return offset_mode ? CounterRule::without_cycle_end(as_unsigned(period))
+                     : CounterRule::with_cycle_end(as_unsigned(period), as_unsigned(mul16(10, period)));
 }
 
 // Passes over a copy of the arms' state, laid out for them and written back
@@ -154,18 +147,17 @@ constexpr u16 next_event(u16 value, u16 cycle_end) {
 // tells them apart; every other move goes the careful way, rule by rule.
 class Stepping {
  public:
-  Stepping() {
-    offset_mode_ = is_offset_mode(picture.ch);
+  Stepping() : visit_counter_(visit_counter_rule(picture)) {
+    const bool offset_mode = is_offset_mode(picture.ch);
     num_arms_ = as_unsigned(picture.num_arms);
-    // Plain mode ends each cycle at ten times its start; offset mode ends
-    // the visit cycle offset passes later.
-    const i16 ten_arms = mul16(10, picture.num_arms);
-    cycle_end_ = as_unsigned(offset_mode_ ? add16(ten_arms, picture.offset) : ten_arms);
     set_visits(arms.num);
-    // A cycle end between the arm count and the bound is met again and
-    // again, cycle_visits_ passes after the counter starts again.
-    cycle_restarts_plainly_ = num_arms_ <= cycle_end_ && cycle_end_ <= counter_bound;
-    cycle_visits_ = static_cast<unsigned>(cycle_end_ - num_arms_);
+    // The event that the counter meets first from its start: when it sends
+    // the counter back to its start, the same event comes again and again,
+    // cycle_visits_ passes after each start, and each start moves arm 0.
+    const u16 start = visit_counter_.start();
+    restart_event_ = visit_counter_.next_event(start);
+    cycle_restarts_plainly_ = visit_counter_.next(restart_event_) == start;
+    cycle_visits_ = static_cast<unsigned>(restart_event_ - start);
     arm_ = arms.num % num_arms_;
     centre_x_ = picture.x_origin;
     centre_y_ = picture.y_origin;
@@ -175,7 +167,7 @@ class Stepping {
       Lane& lane = lanes_[k];
       LaneRules& rules = rules_[k];
       rules.degrees_per_step = degrees_per_step(arms.count[k]);
-      rules.steps_end = as_unsigned(mul16(10, arms.count[k]));
+      rules.step_counter = step_counter_rule(offset_mode, arms.count[k]);
       rules.radius = arms.radius[k];
       lane.table = tables.entries() + tables.base(k);
       lane.filled = tables.filled(k);
@@ -193,9 +185,9 @@ class Stepping {
   bool passes(unsigned count) {
     bool went_on;
     if (num_arms_ == 1) {
-      went_on = offset_mode_ ? run<true, true>(count) : run<false, true>(count);
+      went_on = run<true>(count);
     } else {
-      went_on = offset_mode_ ? run<true, false>(count) : run<false, false>(count);
+      went_on = run<false>(count);
     }
     write_back();
     return went_on;
@@ -250,31 +242,17 @@ class Stepping {
     place_and_plot<one_arm>(at, moving, moving.table[step]);
   }
 
-  // A plain move but for its step, met for the first time: the one cosine
-  // and sine of the step, kept in the table when it is the next to fill.
+  // A plain move but for its step, which is not in the table: no rule
+  // acts on either counter, so both count up by one, and the step with the
+  // step counter.
   template <bool one_arm>
   [[gnu::always_inline]] void first_visit_move(Cursor& at) const {
     Lane& moving = *at.lane;
     const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - at.first);
     if constexpr (!one_arm) at.lane = at.lane + 1 == at.end ? at.first : at.lane + 1;
     const u16 step = step_of(moving.moves);
-    const LaneRules& rules = rules_[i];
-    const ArmOffset offset = offset_of_step(rules.radius, rules.degrees_per_step, as_signed(step));
-    moving.n = as_signed(step);
-    const u16 count_num = add16u(moving.count_target, 1);
-    if (step == moving.filled && step + 1u < moving.period && count_num != moving.count_event) [[likely]] {
-      // The table fills on: the next step is the next first visit.
-      moving.table[step] = offset;
-      ++moving.filled;
-      moving.count_target = count_num;
-      moving.moves = moving.careful_moves = step + 1u;
-    } else {
-      if (step == moving.filled) {
-        moving.table[step] = offset;
-        ++moving.filled;
-      }
-      set_moves_to_event(moving, count_num, static_cast<u16>(wrap_at(step + 1u, moving.period)));
-    }
+    const ArmOffset offset = offset_of_turning_step(rules_[i], moving, step);
+    set_moves_to_event(moving, add16u(moving.count_target, 1), static_cast<u16>(wrap_at(step + 1u, moving.period)));
     place_and_plot<one_arm>(at, moving, offset);
   }
 
@@ -313,7 +291,7 @@ class Stepping {
     return count - left;
   }
 
-  template <bool offset_mode, bool one_arm>
+  template <bool one_arm>
   bool run(unsigned count) {
     Lane* const first = lanes_.data();
     Cursor at{first, first + num_arms_, first + (one_arm ? 0u : arm_), pivot_x_of(arm_), pivot_y_of(arm_),
@@ -324,7 +302,7 @@ class Stepping {
       const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
       unsigned arm = i;
       visits_left_ = at.visits_left;
-      const ArmOffset offset = careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
+      const ArmOffset offset = careful_move<one_arm>(rules_[i], moving, arm);
       at.visits_left = visits_left_;
       if constexpr (!one_arm) at.lane = first + arm;
       place_and_plot<one_arm>(at, moving, offset);
@@ -448,22 +426,29 @@ class Stepping {
   i16 pivot_x_of(unsigned arm) const { return arm == 0 ? centre_x_ : lanes_[arm - 1u].end_x; }
   i16 pivot_y_of(unsigned arm) const { return arm == 0 ? centre_y_ : lanes_[arm - 1u].end_y; }
 
-  // Whether the visit counter's next event is a cycle end after which the
-  // counter starts again with no other rule.
-  bool restarts_at_cycle_end() const { return cycle_restarts_plainly_ && visit_target_ == cycle_end_; }
+  // The visit counter's rules: the cycle ends at ten times the arm count,
+  // in offset mode offset passes later.
+  static CounterRule visit_counter_rule(const PictureParameters& parameters) {
+    const i16 ten_arms = mul16(10, parameters.num_arms);
+    const i16 cycle_end = is_offset_mode(parameters.ch) ? add16(ten_arms, parameters.offset) : ten_arms;
+    return CounterRule::with_cycle_end(as_unsigned(parameters.num_arms), as_unsigned(cycle_end));
+  }
+
+  // Whether the visit counter's next event is one after which the counter
+  // starts again with no other rule.
+  bool restarts_at_cycle_end() const { return cycle_restarts_plainly_ && visit_target_ == restart_event_; }
 
   u16 num() const { return static_cast<u16>(visit_target_ - visits_left_); }
   void set_visits(u16 num) {
-    visit_target_ = next_event(num, cycle_end_);
+    visit_target_ = visit_counter_.next_event(num);
     visits_left_ = visit_target_ - num;
   }
 
   static u16 count_num(const Lane& lane) { return static_cast<u16>(lane.count_target - moves_left(lane.moves)); }
   // The plain moves left: until the step counter meets a rule, or, while
   // the table is not full, until the first step not in it.
-  void set_moves(Lane& lane, const LaneRules& rules, u16 count_num, u16 step) const {
-    // In offset mode the step counter runs on to the bound.
-    lane.count_event = next_event(count_num, offset_mode_ ? u16{counter_bound + 1u} : rules.steps_end);
+  static void set_moves(Lane& lane, const LaneRules& rules, u16 count_num, u16 step) {
+    lane.count_event = rules.step_counter.next_event(count_num);
     set_moves_to_event(lane, count_num, step);
   }
   static void set_moves_to_event(Lane& lane, u16 count_num, u16 step) {
@@ -489,42 +474,18 @@ class Stepping {
     return as_signed(step == 0 ? static_cast<u16>(lane.period - 1u) : static_cast<u16>(step - 1u));
   }
 
-  // A move rule by rule: the counters' guards, the cycle ends, and a step
-  // not in the table yet.
-  template <bool offset_mode, bool one_arm>
+  // A move rule by rule: both counters by their rules, the next arm and
+  // the next step worked out anew from them, and a step maybe not in the
+  // table yet. Rare enough that a division costs nothing.
+  template <bool one_arm>
   [[gnu::always_inline]] ArmOffset careful_move(const LaneRules& rules, Lane& lane, unsigned& arm) {
     const u16 step = step_of(lane.moves);
-    u16 count_num = Stepping::count_num(lane);
-    u16 num = this->num();
-    u16 next_step = step;
-    // A counter above the bound is set back before it advances.
-    if (count_num > counter_bound) {
-      count_num = lane.period;
-      next_step = 0;
-    }
-    if (num > counter_bound) {
-      num = num_arms_;
-      arm = 0;
-    }
-    if (num == cycle_end_) {
-      num = num_arms_;
-      arm = 0;
-    } else {
-      num = add16u(num, 1);
-      if constexpr (!one_arm) arm = next_remainder(static_cast<u16>(arm), num_arms_);
-    }
-    if (!offset_mode && count_num == rules.steps_end) {
-      count_num = lane.period;
-      next_step = 0;
-    } else {
-      count_num = add16u(count_num, 1);
-      // Set back to a period of 65535, the counter wraps to 0, and so does
-      // its remainder; otherwise the remainder follows the counter.
-      next_step = count_num == 0 ? u16{0} : next_remainder(next_step, lane.period);
-    }
+    const u16 num = visit_counter_.next(this->num());
+    const u16 count_num = rules.step_counter.next(Stepping::count_num(lane));
+    if constexpr (!one_arm) arm = num % num_arms_;
     set_visits(num);
     const ArmOffset offset = offset_of(rules, lane, step);
-    set_moves(lane, rules, count_num, next_step);
+    set_moves(lane, rules, count_num, lane.period == 0 ? u16{0} : static_cast<u16>(count_num % lane.period));
     return offset;
   }
 
@@ -532,11 +493,16 @@ class Stepping {
   // point stays on its pivot.
   static ArmOffset offset_of(const LaneRules& rules, Lane& lane, u16 step) {
     if (lane.period == 0) return {0, 0};
+    return offset_of_turning_step(rules, lane, step);
+  }
+
+  // The step drawn, and its offset from the table, or worked out when it is
+  // not there yet. An arm's steps come in order from step 0, so the entries
+  // filled are the steps below a count: a step is kept when it is the next.
+  static ArmOffset offset_of_turning_step(const LaneRules& rules, Lane& lane, u16 step) {
     lane.n = as_signed(step);
     if (step < lane.filled) return lane.table[step];
     const ArmOffset offset = first_visit(rules.radius, rules.degrees_per_step, step);
-    // An arm's steps come in order from step 0, so the entries filled are
-    // the steps below a count.
     if (step == lane.filled) {
       lane.table[step] = offset;
       lane.filled = add16u(lane.filled, 1);
@@ -561,10 +527,10 @@ class Stepping {
     }
   }
 
-  bool offset_mode_;
+  CounterRule visit_counter_;
   bool stopped_ = false;
   u16 num_arms_;
-  u16 cycle_end_;
+  u16 restart_event_;
   // The visit counter is visit_target_ - visits_left_.
   u16 visit_target_;
   unsigned visits_left_;

@@ -4,12 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/counter_rule.h"
 #include "models/int16.h"
 
 namespace gyro {
-
-// A counter above this is set back before it advances.
-inline constexpr u16 counter_bound = 65000;
 
 // Runs passes until the pass that reads Esc, which still moves and plots.
 void draw();
