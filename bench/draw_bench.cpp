@@ -51,16 +51,21 @@ void on_line(benchmark::State& state, const Line& line, Body body) {
   release_backends();
 }
 
+// Both loops draw in the replay tool's chunks (the program draws in one
+// call): the set-up of a call, which lays out the chain's lanes, is then a
+// small part of its passes, as it is in use.
+constexpr int draw_passes_per_iteration = 1 << 16;
+
 void BM_Draw(benchmark::State& state) {
-  for (auto _ : state) draw_passes(bench::passes_per_iteration);
+  for (auto _ : state) draw_passes(draw_passes_per_iteration);
   benchmark::DoNotOptimize(graphics_surface().pixels().data());
-  state.SetItemsProcessed(state.iterations() * bench::passes_per_iteration);
+  state.SetItemsProcessed(state.iterations() * draw_passes_per_iteration);
 }
 
 void BM_Baseline(benchmark::State& state) {
-  for (auto _ : state) baseline::draw_passes(bench::passes_per_iteration);
+  for (auto _ : state) baseline::draw_passes(draw_passes_per_iteration);
   benchmark::DoNotOptimize(graphics_surface().pixels().data());
-  state.SetItemsProcessed(state.iterations() * bench::passes_per_iteration);
+  state.SetItemsProcessed(state.iterations() * draw_passes_per_iteration);
 }
 
 // A picture seen only from its start: forty arms at detail 200 (periods of
