@@ -11,7 +11,10 @@ set(GYRO_CORE_SOURCES
   src/control/dialogue.cpp
   src/control/driver.cpp
   src/engine/arm_table.cpp
+  src/engine/chain_at_pass.cpp
+  src/engine/counter_orbit.cpp
   src/engine/draw.cpp
+  src/engine/picture_ranges.cpp
   src/engine/program_state.cpp
   src/models/display_choice.cpp
   src/models/key_parser.cpp

@@ -5,6 +5,7 @@
 // counts up by one. The careful moves apply next(); the plain moves count
 // up by one until next_event(), which is worked out from the same two
 // rules, so that a rule changed here changes both.
+#include "engine/parameters.h"
 #include "models/int16.h"
 
 namespace gyro {
@@ -54,5 +55,21 @@ class CounterRule {
   bool has_cycle_end_;
   u16 cycle_end_;
 };
+
+// The visit counter's rules: it starts at the arm count, and its cycle
+// ends at ten times the arm count, in offset mode offset passes later.
+constexpr CounterRule visit_counter_rule(const PictureParameters& parameters) {
+  const i16 ten_arms = mul16(10, parameters.num_arms);
+  const i16 cycle_end = is_offset_mode(parameters.ch) ? add16(ten_arms, parameters.offset) : ten_arms;
+  return CounterRule::with_cycle_end(as_unsigned(parameters.num_arms), as_unsigned(cycle_end));
+}
+
+// A step counter's rules: it starts at the period; plain mode starts it
+// again at ten times the period, and in offset mode only the guard bounds
+// it.
+constexpr CounterRule step_counter_rule(bool offset_mode, i16 period) {
+  return offset_mode ? CounterRule::without_cycle_end(as_unsigned(period))
+                     : CounterRule::with_cycle_end(as_unsigned(period), as_unsigned(mul16(10, period)));
+}
 
 }  // namespace gyro

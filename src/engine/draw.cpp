@@ -127,13 +127,6 @@ struct Lane {
   double degrees_per_step;
 };
 
-// The step counter's rules: plain mode starts it again at ten times the
-// period; in offset mode only the guard bounds it.
-constexpr CounterRule step_counter_rule(bool offset_mode, i16 period) {
-  return offset_mode ? CounterRule::without_cycle_end(as_unsigned(period))
-                     : CounterRule::with_cycle_end(as_unsigned(period), as_unsigned(mul16(10, period)));
-}
-
 const ArmOffset* table_end(const Lane& lane) { return lane.table + lane.period; }
 u16 step_of_next(const Lane& lane) { return static_cast<u16>(lane.next - lane.table); }
 u16 count_num(const Lane& lane) { return static_cast<u16>(lane.count_since + (lane.next - lane.since)); }
@@ -537,14 +530,6 @@ class Stepping {
   // the arm before it.
   i16 pivot_x_of(unsigned arm) const { return arm == 0 ? centre_x_ : lanes_[arm - 1u].end_x; }
   i16 pivot_y_of(unsigned arm) const { return arm == 0 ? centre_y_ : lanes_[arm - 1u].end_y; }
-
-  // The visit counter's rules: the cycle ends at ten times the arm count,
-  // in offset mode offset passes later.
-  static CounterRule visit_counter_rule(const PictureParameters& parameters) {
-    const i16 ten_arms = mul16(10, parameters.num_arms);
-    const i16 cycle_end = is_offset_mode(parameters.ch) ? add16(ten_arms, parameters.offset) : ten_arms;
-    return CounterRule::with_cycle_end(as_unsigned(parameters.num_arms), as_unsigned(cycle_end));
-  }
 
   // Whether the visit counter's next event is one after which the counter
   // starts again with no other rule.
