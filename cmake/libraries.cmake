@@ -31,5 +31,5 @@ target_link_libraries(gyro_native INTERFACE gyro_terminal gyro_sdl gyro_posix)
 
 find_package(GIF REQUIRED)
 add_library(gyro_replay STATIC ${GYRO_REPLAY_SOURCES})
-target_link_libraries(gyro_replay PUBLIC gyro_core PRIVATE PNG::PNG GIF::GIF)
+target_link_libraries(gyro_replay PUBLIC gyro_core Threads::Threads PRIVATE PNG::PNG GIF::GIF)
 target_compile_definitions(gyro_replay PRIVATE GYRO_VERSION="${PROJECT_VERSION}")

@@ -65,6 +65,7 @@ set(GYRO_REPLAY_SOURCES
   src/replay/options.cpp
   src/replay/output_file.cpp
   src/replay/parallel.cpp
+  src/replay/picture_workers.cpp
   src/replay/progress.cpp
   src/replay/render.cpp
   src/replay/sheet.cpp

@@ -1,6 +1,7 @@
 #include "engine/picture_ranges.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/chain_at_pass.h"
 #include "engine/draw.h"
@@ -34,13 +35,20 @@ void draw_range(const PictureParameters& parameters, ArmTable& chain, std::uint6
 }
 
 void lay_over(const RangePicture& range, std::uint8_t* pixels, int first_row, int end_row) {
+  // Eight pixels at a time: each written pixel's byte of the mask is 0xFF.
+  constexpr std::uint64_t written_bits = 0x0101010101010101u * RangePicture::written;
+  constexpr std::uint64_t colour_bits = 0x0101010101010101u * 0x0F;
+  static_assert(Surface::width % 8 == 0, "rows of whole words");
   const auto begin = static_cast<std::size_t>(first_row) * Surface::width;
   const auto end = static_cast<std::size_t>(end_row) * Surface::width;
-  for (std::size_t i = begin; i < end; ++i) {
-    const std::uint8_t value = range.pixels[i];
-    // Without a branch, so that it vectorises.
-    const std::uint8_t keep = value & RangePicture::written ? 0x00 : 0xFF;
-    pixels[i] = static_cast<std::uint8_t>((pixels[i] & keep) | (value & 0x0F & ~keep));
+  for (std::size_t i = begin; i < end; i += 8) {
+    std::uint64_t value;
+    std::uint64_t below;
+    std::memcpy(&value, range.pixels.data() + i, 8);
+    std::memcpy(&below, pixels + i, 8);
+    const std::uint64_t mask = ((value & written_bits) >> 4) * 0xFF;
+    const std::uint64_t laid = (below & ~mask) | (value & colour_bits & mask);
+    std::memcpy(pixels + i, &laid, 8);
   }
 }
 

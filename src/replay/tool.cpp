@@ -13,6 +13,7 @@
 #include "replay/image_files.h"
 #include "replay/output_file.h"
 #include "replay/parallel.h"
+#include "replay/picture_workers.h"
 #include "replay/progress.h"
 #include "replay/render.h"
 #include "replay/sheet.h"
@@ -177,12 +178,14 @@ std::string cannot_write(const FileReplacement& file, const Failure& failure) {
 
 class PictureRender {
  public:
-  PictureRender(const Picture& picture, const Options& options, const Environment& environment, std::ostream& err)
+  PictureRender(const Picture& picture, const Options& options, const Environment& environment, std::ostream& err,
+                unsigned workers)
       : picture_(picture),
         options_(options),
         environment_(environment),
         err_(err),
-        messages_(err, picture.line_number) {}
+        messages_(err, picture.line_number),
+        workers_(thread_workers(workers)) {}
 
   // For a sheet: no file of its own, the picture kept.
   LineOutcome run_for_sheet() {
@@ -255,8 +258,9 @@ class PictureRender {
     const auto run = headless_backends();
     Installed installed{run->backends};
     set_up_picture(picture_.line);
-    const auto bar = progress_bar(", finding the passes", settle_bound);
-    ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }};
+    const auto bar = progress_bar(", finding the passes", settle_bound_for(workers()));
+    ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }, ChunkedDrawing::Count::by_chunk,
+                           workers_.get()};
     const Settling settling = draw_until_settled(picture_.line, drawing);
     bar->finish();
     if (settling.interrupted) return std::nullopt;
@@ -268,9 +272,9 @@ class PictureRender {
   bool stopped_by_esc() const { return window_ != nullptr && !window_->closed() && pending_signal() == 0; }
 
   Drawn draw(std::optional<std::uint64_t> passes, FileReplacement* file) {
-    const auto bar = progress_bar("", passes.value_or(settle_bound));
+    const auto bar = progress_bar("", passes.value_or(settle_bound_for(workers())));
     const auto count = options_.window ? ChunkedDrawing::Count::exactly : ChunkedDrawing::Count::by_chunk;
-    ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }, count};
+    ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }, count, workers_.get()};
     const Drawn drawn = draw_with(drawing, passes, file);
     bar->finish();
     stopped_at_ = drawing.drawn();
@@ -341,6 +345,9 @@ class PictureRender {
   Messages messages_;
   const WatchedWindow* window_ = nullptr;
   std::uint64_t stopped_at_ = 0;
+  // A single line's passes on several cores; none in the window.
+  std::unique_ptr<PassWorkers> workers_;
+  unsigned workers() const { return workers_ ? workers_->count() : 1u; }
 };
 
 ToolResult bad_input(const Environment& environment, const std::string& message) {
@@ -448,7 +455,9 @@ class Run {
     std::ostringstream messages;
     Environment environment = environment_;
     if (parallel_) environment.err_is_terminal = false;
-    PictureRender render{pictures_[index], options_, environment, parallel_ ? messages : *environment_.err};
+    // Lines drawn at once take a core each; a line alone, all the workers.
+    PictureRender render{pictures_[index], options_, environment, parallel_ ? messages : *environment_.err,
+                         parallel_ ? 1u : static_cast<unsigned>(jobs_for(options_, environment_))};
     LineOutcome outcome = sheet_ ? render.run_for_sheet() : LineOutcome{render.run(), {}, {}};
     outcome.messages = messages.str();
     return outcome;
