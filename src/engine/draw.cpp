@@ -183,6 +183,15 @@ ArmOffset offset_in_table(Lane& lane, u16 step) {
   if (lane.next == table_end(lane)) lane.next = lane.table;  // the step after the last is step 0
   const u16 step = step_of_next(lane);
   lane.n = as_signed(step);
+  if (step == lane.filled && step + 1u < lane.period && count != lane.count_event) {
+    // The table fills on, and the next move is the next step's first
+    // visit: the pointer moves on, and its limit with it.
+    const ArmOffset offset = first_visit(lane.radius, lane.degrees_per_step, step);
+    lane.table[step] = offset;
+    lane.filled = add16u(lane.filled, 1);
+    lane.limit = ++lane.next;
+    return offset;
+  }
   const ArmOffset offset = offset_in_table(lane, step);
   if (count == lane.count_event) {
     // A rule acts: the step is worked out anew from the counter.
