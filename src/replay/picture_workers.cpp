@@ -29,6 +29,10 @@ constexpr std::uint64_t least_range = std::uint64_t{1} << 20;
 constexpr unsigned ranges_a_worker = 4;
 // Passes a range draws between two looks at whether to stop.
 constexpr std::uint64_t stretch = std::uint64_t{1} << 20;
+// Workers for one picture at most: each holds up to 1.5 MB while it finds
+// where the picture stops changing, and more threads than cores draw no
+// faster.
+constexpr unsigned most_workers = 64;
 // How often the waiting thread tells the progress and looks for a signal.
 constexpr auto look_interval = std::chrono::milliseconds(100);
 
@@ -315,7 +319,7 @@ class ThreadWorkers final : public PassWorkers {
 
 std::unique_ptr<PassWorkers> thread_workers(unsigned count) {
   if (count < 2) return nullptr;
-  return std::make_unique<ThreadWorkers>(count);
+  return std::make_unique<ThreadWorkers>(std::min(count, most_workers));
 }
 
 }  // namespace gyro::replay

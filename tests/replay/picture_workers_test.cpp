@@ -193,7 +193,12 @@ TEST(PassWorkers, ASignalEndsTheirDrawing) {
   release_backends();
 }
 
-TEST(PassWorkers, NoneForOneCore) { EXPECT_EQ(thread_workers(1), nullptr); }
+TEST(PassWorkers, NoneForOneCoreAndAtMostSixtyFour) {
+  EXPECT_EQ(thread_workers(1), nullptr);
+  EXPECT_EQ(thread_workers(2)->count(), 2u);
+  EXPECT_EQ(thread_workers(1024)->count(), 64u);
+  EXPECT_EQ(settle_bound_for(thread_workers(1024)->count()), 6'400'000'000u);
+}
 
 }  // namespace
 }  // namespace gyro::replay::testing
