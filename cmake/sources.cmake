@@ -11,7 +11,10 @@ set(GYRO_CORE_SOURCES
   src/control/dialogue.cpp
   src/control/driver.cpp
   src/engine/arm_table.cpp
+  src/engine/chain_at_pass.cpp
+  src/engine/counter_orbit.cpp
   src/engine/draw.cpp
+  src/engine/picture_ranges.cpp
   src/engine/program_state.cpp
   src/models/display_choice.cpp
   src/models/key_parser.cpp
@@ -91,6 +94,7 @@ set(GYRO_REPLAY_SOURCES
   src/replay/parallel.cpp
   src/replay/picture_outputs.cpp
   src/replay/picture_render.cpp
+  src/replay/picture_workers.cpp
   src/replay/pixel_font.cpp
   src/replay/progress.cpp
   src/replay/random_lines.cpp

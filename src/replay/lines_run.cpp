@@ -56,7 +56,9 @@ LineOutcome LinesRun::render(std::size_t index) const {
   std::ostringstream messages;
   Environment environment = environment_;
   if (parallel_) environment.err_is_terminal = false;
-  PictureRender render{pictures_[index], options_, environment, parallel_ ? messages : *environment_.err};
+  // Lines drawn at once take a core each; a line alone, all the workers.
+  PictureRender render{pictures_[index], options_, environment, parallel_ ? messages : *environment_.err,
+                       parallel_ ? 1u : static_cast<unsigned>(jobs_for(options_, environment_))};
   LineOutcome outcome = sheet_ || gallery_ ? render.run_for_sheet() : LineOutcome{render.run(), {}, {}};
   outcome.messages = messages.str();
   return outcome;

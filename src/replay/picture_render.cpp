@@ -72,8 +72,9 @@ std::optional<Settling> PictureRender::settle_headless() {
   const auto run = headless_backends();
   Installed installed{run->backends};
   set_up_picture(picture_.line);
-  const auto bar = progress_bar(", finding the passes", settle_bound);
-  ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }};
+  const auto bar = progress_bar(", finding the passes", settle_bound_for(workers()));
+  ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }, ChunkedDrawing::Count::by_chunk,
+                         workers_.get()};
   const Settling settling = draw_until_settled(picture_.line, drawing);
   bar->finish();
   if (settling.interrupted) return std::nullopt;
@@ -86,9 +87,9 @@ bool PictureRender::stopped_by_esc() const {
 }
 
 Drawn PictureRender::draw(std::optional<std::uint64_t> passes, FileReplacement* file) {
-  const auto bar = progress_bar("", passes.value_or(settle_bound));
+  const auto bar = progress_bar("", passes.value_or(settle_bound_for(workers())));
   const auto count = options_.window ? ChunkedDrawing::Count::exactly : ChunkedDrawing::Count::by_chunk;
-  ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }, count};
+  ChunkedDrawing drawing{[&](std::uint64_t drawn) { bar->update(drawn); }, count, workers_.get()};
   const Drawn drawn = draw_with(drawing, passes, file);
   bar->finish();
   stopped_at_ = drawing.drawn();

@@ -11,6 +11,7 @@
 #include "replay/messages.h"
 #include "replay/parallel.h"
 #include "replay/picture_outputs.h"
+#include "replay/picture_workers.h"
 #include "replay/progress.h"
 #include "replay/tool.h"
 
@@ -22,8 +23,15 @@ class PictureRender {
  public:
   // Messages go to err, which is standard error or, for a line drawn among
   // others at once, kept to be told in the order of the lines.
-  PictureRender(const Picture& picture, const Options& options, const Environment& environment, std::ostream& err)
-      : picture_(picture), options_(options), environment_(environment), err_(err), messages_(err, picture.line_number) {}
+  // workers: the cores the line's passes are drawn on (the window: one).
+  PictureRender(const Picture& picture, const Options& options, const Environment& environment, std::ostream& err,
+                unsigned workers)
+      : picture_(picture),
+        options_(options),
+        environment_(environment),
+        err_(err),
+        messages_(err, picture.line_number),
+        workers_(thread_workers(workers)) {}
 
   // The line into its file (or only shown), told and ended as the options ask.
   ToolResult run();
@@ -55,6 +63,9 @@ class PictureRender {
   std::uint64_t stopped_at_ = 0;
   // Without --passes: those after which the picture stopped changing.
   std::uint64_t settled_passes_ = 0;
+  // A single line's passes on several cores; none in the window.
+  std::unique_ptr<PassWorkers> workers_;
+  unsigned workers() const { return workers_ ? workers_->count() : 1u; }
 };
 
 }  // namespace gyro::replay
