@@ -26,7 +26,7 @@ set(system_replay    "png;gif")
 # The replay tool's work with processes (workers, pipes, temporary files)
 # stays in the files named for it; they alone write through the POSIX
 # backends' one write loop.
-set(replay_process_files "replay/temporary_files.cpp;replay/worker_processes.cpp")
+set(replay_process_files "replay/images/temporary_files.cpp;replay/jobs/worker_processes.cpp")
 set(may_replay_process "backends/posix/write_all.h")
 
 # System headers by kind; what is none of these, nor the C++ standard

@@ -20,9 +20,9 @@
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
 #include "engine/picture_ranges.h"
-#include "replay/picture_workers.h"
-#include "replay/render.h"
-#include "replay/summary_line.h"
+#include "replay/drawing/picture_workers.h"
+#include "replay/drawing/render.h"
+#include "replay/lines/summary_line.h"
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 

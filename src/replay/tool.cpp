@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "replay/lines_run.h"
-#include "replay/made_lines.h"
+#include "replay/jobs/lines_run.h"
+#include "replay/lines/made_lines.h"
 #include "replay/messages.h"
 
 #ifndef GYRO_VERSION

@@ -13,7 +13,7 @@
 
 #include "services/backends.h"
 #include "replay/expected.h"
-#include "replay/vary.h"
+#include "replay/lines/vary.h"
 
 namespace gyro::replay {
 

@@ -7,7 +7,7 @@
 
 #include "backends/memory/test_doubles.h"
 #include "models/surface.h"
-#include "replay/output_file.h"
+#include "replay/images/output_file.h"
 #include "picture_diff.h"
 #include "replay_support.h"
 

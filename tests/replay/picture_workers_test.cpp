@@ -2,7 +2,7 @@
 // messages as on one, with --passes and until the picture stops changing;
 // the rule that ends a drawing without --passes; and a signal that ends the
 // workers' drawing.
-#include "replay/picture_workers.h"
+#include "replay/drawing/picture_workers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "backends/memory/test_doubles.h"
 #include "engine/arm_table.h"
 #include "services/graphics.h"
-#include "replay/render.h"
-#include "replay/summary_line.h"
+#include "replay/drawing/render.h"
+#include "replay/lines/summary_line.h"
 #include "replay_support.h"
 #include "services/installed_backends.h"
 #include "services/signals.h"

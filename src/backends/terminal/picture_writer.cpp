@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "backends/terminal/image_encoders.h"
-#include "models/terminal_picture.h"
-#include "models/picture_title.h"
+#include "models/display/terminal_picture.h"
+#include "models/display/picture_title.h"
 
 namespace gyro {
 namespace {

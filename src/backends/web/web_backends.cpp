@@ -12,9 +12,9 @@
 
 #include "services/keys.h"
 #include "services/text_console.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "models/surface.h"
-#include "models/text_screen.h"
+#include "models/text/text_screen.h"
 
 // The page's side of each call is in web/page.js, under GyroPage.
 
