@@ -128,9 +128,9 @@ class ArgumentReader {
     if (options_.vary) fail("one --vary at a time");
     const std::optional<std::string> text = value(name);
     if (!text) return;
-    const Expected<VarySpec> spec = parse_vary(*text);
-    if (!spec) return fail(spec.error().reason);
-    options_.vary = *spec;
+    const Expected<VarySpec> variation = parse_vary(*text);
+    if (!variation) return fail(variation.error().reason);
+    options_.vary = *variation;
   }
 
   bool flag(const std::string& name) {

@@ -15,16 +15,16 @@ namespace {
 
 struct Variation {
   const char* line;
-  const char* spec;
+  const char* option;
   std::vector<std::string> lines;
 };
 
-void PrintTo(const Variation& v, std::ostream* os) { *os << v.spec << " on " << v.line; }
+void PrintTo(const Variation& v, std::ostream* os) { *os << v.option << " on " << v.line; }
 
 class Vary : public ::testing::TestWithParam<Variation> {};
 
 TEST_P(Vary, GivesOneLineAValueInOrder) {
-  const ToolRun run = run_render({"--vary", GetParam().spec, GetParam().line});
+  const ToolRun run = run_render({"--vary", GetParam().option, GetParam().line});
   ASSERT_EQ(run.result.status, 0) << run.err;
   std::string expected;
   for (const std::string& line : GetParam().lines) expected += line + "\n";
@@ -50,17 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Refusal {
   const char* line;
-  const char* spec;
+  const char* option;
   const char* message;
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.spec << " on " << r.line; }
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.option << " on " << r.line; }
 
 class VaryRefuses : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(VaryRefuses, AValueTheLineCannotHoldAndDrawsNothing) {
   ScratchDirectory directory;
-  const ToolRun run = run_render({"--vary", GetParam().spec, "-o", directory.file("v.png"), GetParam().line});
+  const ToolRun run = run_render({"--vary", GetParam().option, "-o", directory.file("v.png"), GetParam().line});
   EXPECT_EQ(run.result.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, std::string{"gyroglyphicon-render: "} + GetParam().message + "\n");
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"3 n 2 2 1 7 0", "rad_num1=2..4", "--vary rad_num1: the line has 1 arm, rad_num0 alone"}));
 
 TEST(VaryRefuses, SpecificationsThatAreNotOneAsAUsageError) {
-  for (const auto& [spec, message] : std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [option, message] : std::vector<std::pair<std::string, std::string>>{
            {"detail", "--vary needs FIELD=FROM..TO or FIELD=FROM..TO:STEP, as detail=1..8: 'detail'"},
            {"detail=3", "--vary needs FIELD=FROM..TO or FIELD=FROM..TO:STEP, as detail=1..8: 'detail=3'"},
            {"detail=1..32768",
@@ -96,8 +96,8 @@ TEST(VaryRefuses, SpecificationsThatAreNotOneAsAUsageError) {
             "--vary: no field 'rad_num40'; the fields are detail, offset, xnum, ynum, num_arms, "
             "rad_numK (K from 0), bkcolor"},
        }) {
-    const ToolRun run = run_render({"--vary", spec, "3 n 2 2 1 7 0"});
-    EXPECT_EQ(run.result.status, 2) << spec;
+    const ToolRun run = run_render({"--vary", option, "3 n 2 2 1 7 0"});
+    EXPECT_EQ(run.result.status, 2) << option;
     EXPECT_EQ(run.err, "gyroglyphicon-render: " + message + "\nTry 'gyroglyphicon-render --help'.\n");
   }
 }

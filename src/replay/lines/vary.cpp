@@ -127,40 +127,40 @@ Expected<VarySpec> parse_vary(std::string_view text) {
   const std::size_t equals = text.find('=');
   const std::size_t dots = text.find("..");
   if (equals == std::string_view::npos || dots == std::string_view::npos || dots < equals) return bad("as detail=1..8");
-  VarySpec spec;
-  spec.field = std::string{text.substr(0, equals)};
-  if (!is_field(spec.field)) {
-    return Failure{"--vary: no field '" + spec.field + "'; the fields are " + field_list};
+  VarySpec variation;
+  variation.field = std::string{text.substr(0, equals)};
+  if (!is_field(variation.field)) {
+    return Failure{"--vary: no field '" + variation.field + "'; the fields are " + field_list};
   }
   const std::string_view after = text.substr(dots + 2);
   const std::size_t colon = after.find(':');
   const std::optional<std::int32_t> from = signed_number(text.substr(equals + 1, dots - equals - 1));
   const std::optional<std::int32_t> to = signed_number(after.substr(0, colon));
   if (!from || !to) return bad("FROM and TO numbers from -32768 to 32767");
-  spec.from = *from;
-  spec.to = *to;
+  variation.from = *from;
+  variation.to = *to;
   if (colon != std::string_view::npos) {
     const std::optional<std::uint64_t> step = whole_number(after.substr(colon + 1), 1, most_step);
     if (!step) return bad("STEP a whole number from 1 to " + std::to_string(most_step));
-    spec.step = static_cast<std::int32_t>(*step);
+    variation.step = static_cast<std::int32_t>(*step);
   }
-  return spec;
+  return variation;
 }
 
-std::vector<std::int32_t> vary_values(const VarySpec& spec) {
+std::vector<std::int32_t> vary_values(const VarySpec& variation) {
   std::vector<std::int32_t> values;
-  const std::int32_t direction = spec.to >= spec.from ? 1 : -1;
-  for (std::int32_t v = spec.from; direction * (spec.to - v) >= 0; v += direction * spec.step) values.push_back(v);
+  const std::int32_t direction = variation.to >= variation.from ? 1 : -1;
+  for (std::int32_t v = variation.from; direction * (variation.to - v) >= 0; v += direction * variation.step) values.push_back(v);
   return values;
 }
 
-Expected<std::vector<SummaryLine>> vary_line(const SummaryLine& line, const VarySpec& spec) {
-  const std::optional<std::size_t> position = position_of(line, spec.field);
-  if (!position) return Failure{missing_field(line, spec.field)};
+Expected<std::vector<SummaryLine>> vary_line(const SummaryLine& line, const VarySpec& variation) {
+  const std::optional<std::size_t> position = position_of(line, variation.field);
+  if (!position) return Failure{missing_field(line, variation.field)};
   std::vector<SummaryLine> lines;
-  for (const std::int32_t value : vary_values(spec)) {
-    const ParsedLine varied = changed(line, spec.field, *position, value);
-    if (!varied) return Failure{"--vary " + spec.field + "=" + std::to_string(value) + ": " + varied.error().problem};
+  for (const std::int32_t value : vary_values(variation)) {
+    const ParsedLine varied = changed(line, variation.field, *position, value);
+    if (!varied) return Failure{"--vary " + variation.field + "=" + std::to_string(value) + ": " + varied.error().problem};
     lines.push_back(*varied);
   }
   return lines;

@@ -25,13 +25,13 @@ struct VarySpec {
 Expected<VarySpec> parse_vary(std::string_view text);
 
 // The values in order, FROM first.
-std::vector<std::int32_t> vary_values(const VarySpec& spec);
+std::vector<std::int32_t> vary_values(const VarySpec& variation);
 
 // The line once for each value, with that field changed; the arm count cuts
 // the radius list or extends it by its last divisor. The first value the
 // line cannot hold (a field it does not have, or a line the tool would
 // refuse) is the failure, naming the field and the value.
-Expected<std::vector<SummaryLine>> vary_line(const SummaryLine& line, const VarySpec& spec);
+Expected<std::vector<SummaryLine>> vary_line(const SummaryLine& line, const VarySpec& variation);
 
 struct Neighbour {
   std::string field;
