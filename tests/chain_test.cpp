@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "harness.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
@@ -39,13 +40,7 @@ class Chain : public ::testing::Test {
 
   // A blank 640 x 480 surface, centre (319, 239), plain mode at detail 1.
   void start_afresh() {
-    reset_program_state();
-    graphics_surface().reset();
-    picture.maxx = 639;
-    picture.maxy = 479;
-    picture.maxcolor = 15;
-    picture.x_origin = 319;
-    picture.y_origin = 239;
+    testing::start_on_the_reference_surface();
     picture.ch = 'n';
     picture.detail = 1;
   }

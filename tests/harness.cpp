@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/parameters.h"
+#include "engine/program_state.h"
 #include "services/graphics.h"
 #include "services/text_console.h"
 
@@ -47,6 +49,16 @@ std::uint64_t surface_hash(const Surface& surface) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
   for (const std::uint8_t c : surface.pixels()) hash = (hash ^ c) * 0x100000001b3ull;
   return hash ^ static_cast<std::uint64_t>(surface.background());
+}
+
+void start_on_the_reference_surface() {
+  reset_program_state();
+  graphics_surface().reset();
+  picture.maxx = 639;
+  picture.maxy = 479;
+  picture.maxcolor = 15;
+  picture.x_origin = 319;
+  picture.y_origin = 239;
 }
 
 }  // namespace gyro::testing

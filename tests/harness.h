@@ -77,6 +77,11 @@ Outcome run(const Script& script);
 // "3 n 2 2 ..." style answers for a plain run with fixed arms.
 std::string plain_answers(int detail, int max_arms, int min_arms, int minradius, int maxradius, int bkcolor);
 
+// The engine's state reset and the surface cleared, as on the reference
+// surface after start-up: 640 x 480, colours 0 to 15, the centre (319, 239)
+// that the origin divisors 2 and 2 give.
+void start_on_the_reference_surface();
+
 // FNV-1a over the colour numbers, for comparing whole pictures.
 std::uint64_t surface_hash(const Surface& surface);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
@@ -37,13 +38,7 @@ class OffsetTables : public ::testing::TestWithParam<Case> {
   void TearDown() override { release_backends(); }
 
   void start(const Case& c) {
-    reset_program_state();
-    graphics_surface().reset();
-    picture.maxx = 639;
-    picture.maxy = 479;
-    picture.maxcolor = 15;
-    picture.x_origin = 319;
-    picture.y_origin = 239;
+    testing::start_on_the_reference_surface();
     picture.ch = c.ch;
     picture.offset = c.offset;
     picture.detail = c.detail;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "backends/memory/test_doubles.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
@@ -47,13 +48,7 @@ class PassReference : public ::testing::TestWithParam<Case> {
   // The engine's table as the case starts it, on the reference surface.
   void start(const Case& c, unsigned polls_per_look) {
     install_backends(memory.backends(polls_per_look));
-    reset_program_state();
-    graphics_surface().reset();
-    picture.maxx = 639;
-    picture.maxy = 479;
-    picture.maxcolor = 15;
-    picture.x_origin = 319;
-    picture.y_origin = 239;
+    testing::start_on_the_reference_surface();
     picture.ch = c.ch;
     picture.offset = c.offset;
     picture.detail = c.detail;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "backends/memory/test_doubles.h"
 #include "engine/arm_table.h"
 #include "engine/chain_at_pass.h"
@@ -54,13 +55,7 @@ class PictureRanges : public ::testing::TestWithParam<Line> {
   // The line on the reference surface, centre (319, 239), its arms at their
   // start.
   static void set_up(const Line& line) {
-    reset_program_state();
-    graphics_surface().reset();
-    picture.maxx = 639;
-    picture.maxy = 479;
-    picture.maxcolor = 15;
-    picture.x_origin = 319;
-    picture.y_origin = 239;
+    testing::start_on_the_reference_surface();
     picture.ch = line.ch;
     picture.offset = line.offset;
     picture.detail = line.detail;
