@@ -19,6 +19,7 @@ set(GYRO_CORE_SOURCES
   src/models/plain_text_view.cpp
   src/models/reduce.cpp
   src/models/terminal_picture.cpp
+  src/models/tempo.cpp
   src/models/terminal_replies.cpp
   src/models/text_screen.cpp
   src/models/video_choice.cpp

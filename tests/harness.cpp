@@ -23,7 +23,9 @@ Outcome run(const Script& script) {
   memory->clock.now_seconds = script.clock_seconds;
 
   Outcome outcome;
-  outcome.result = run_program(memory->backends(script.polls_per_look));
+  Backends backends = memory->backends(script.polls_per_look);
+  backends.tempo = script.tempo;
+  outcome.result = run_program(backends);
   outcome.out = memory->streams.output;
   outcome.err = memory->streams.error;
   outcome.screen = text_screen();

@@ -35,6 +35,8 @@ struct Script {
   // Polls between two looks: with more than 1, `keys` are due at the n-th
   // look, not the n-th poll.
   unsigned polls_per_look = 1;
+  // The tempo the drawing starts at.
+  Tempo tempo;
 
   static Script piped(std::string answers) {
     Script script;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "models/int16.h"
+#include "models/tempo.h"
 
 namespace gyro {
 
@@ -107,6 +108,10 @@ class Clock {
   virtual std::int64_t seconds() = 0;
   // A steady clock in milliseconds, for pacing the display.
   virtual std::int64_t milliseconds() = 0;
+  // Sleeps about ms milliseconds (less when a signal comes), at the look,
+  // while a paced drawing is ahead of its tempo. Never longer than a frame
+  // at a time, so that keys are still seen every frame.
+  virtual void sleep_ms(int ms) = 0;
 };
 
 // polls_per_look for real use, on a real display or the replay tool's: a
@@ -129,6 +134,8 @@ struct Backends {
   int frame_ms = 16;
   // How long the still picture sleeps per poll while nothing is drawn.
   int idle_ms = 10;
+  // The tempo the drawing starts at; its keys change it from there.
+  Tempo tempo;
 };
 
 }  // namespace gyro

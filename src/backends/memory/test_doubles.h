@@ -51,6 +51,8 @@ class MemoryDisplay final : public Display {
   std::string trouble() const override { return trouble_text; }
 };
 
+class MemoryClock;
+
 class MemoryTerminal final : public Terminal {
  public:
   bool is_available = true;
@@ -58,6 +60,10 @@ class MemoryTerminal final : public Terminal {
   std::deque<u16> typed;
   // Keys that reach the keyboard buffer at the n-th poll (1-based).
   std::map<unsigned, std::vector<u16>> keys_at_poll;
+  // Keys that reach it at the first poll once the clock reads that many
+  // milliseconds; needs the clock.
+  std::map<std::int64_t, std::vector<u16>> keys_at_ms;
+  const MemoryClock* clock = nullptr;
   unsigned polls = 0;
   // What each show() found on the cursor's row, with the cursor's column:
   // a transcript of how the screen changed.
@@ -80,11 +86,7 @@ class MemoryTerminal final : public Terminal {
     typed.pop_front();
     return key;
   }
-  void poll_keys(Keyboard& keyboard) override {
-    const auto due = keys_at_poll.find(++polls);
-    if (due == keys_at_poll.end()) return;
-    for (const u16 key : due->second) keyboard.push(key);
-  }
+  void poll_keys(Keyboard& keyboard) override;
   void restore() override { ++restores; }
 };
 
@@ -124,10 +126,42 @@ class MemoryClock final : public Clock {
  public:
   std::int64_t now_seconds = 0;
   std::int64_t now_ms = 0;
+  // Moves on by this much per reading, so that pacing always sees time
+  // pass; 0 for a clock that only sleeps move on, on which a tempo's rate
+  // is exact.
+  std::int64_t ms_per_reading = 1;
+  // On a clock that only sleeps move on, a program that never sleeps would
+  // never see time pass: after this many readings in a row without a
+  // sleep, the clock moves on by one per reading, so that such a fault
+  // fails its test instead of hanging it. 0: never.
+  std::uint64_t readings_without_sleep_limit = 0;
+  std::int64_t slept_ms = 0;
   std::int64_t seconds() override { return now_seconds; }
-  // Moves on by one per reading, so that pacing always sees time pass.
-  std::int64_t milliseconds() override { return ++now_ms; }
+  std::int64_t milliseconds() override {
+    const bool stalled = readings_without_sleep_limit != 0 && ++readings_since_sleep_ > readings_without_sleep_limit;
+    return now_ms += stalled ? 1 : ms_per_reading;
+  }
+  void sleep_ms(int ms) override {
+    now_ms += ms;
+    slept_ms += ms;
+    readings_since_sleep_ = 0;
+  }
+
+ private:
+  std::uint64_t readings_since_sleep_ = 0;
 };
+
+inline void MemoryTerminal::poll_keys(Keyboard& keyboard) {
+  if (clock != nullptr) {
+    while (!keys_at_ms.empty() && keys_at_ms.begin()->first <= clock->now_ms) {
+      for (const u16 key : keys_at_ms.begin()->second) keyboard.push(key);
+      keys_at_ms.erase(keys_at_ms.begin());
+    }
+  }
+  const auto due = keys_at_poll.find(++polls);
+  if (due == keys_at_poll.end()) return;
+  for (const u16 key : due->second) keyboard.push(key);
+}
 
 // One of each, wired together; polls_per_look 1 and no frame pacing.
 struct MemoryBackends {
@@ -137,6 +171,7 @@ struct MemoryBackends {
   MemoryClock clock;
 
   Backends backends(unsigned polls_per_look = 1) {
+    terminal.clock = &clock;
     Backends b;
     b.display = &display;
     b.terminal = &terminal;

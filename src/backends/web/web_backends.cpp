@@ -131,6 +131,8 @@ class WebClock final : public Clock {
  public:
   std::int64_t seconds() override { return static_cast<std::int64_t>(page_clock_seconds()); }
   std::int64_t milliseconds() override { return static_cast<std::int64_t>(emscripten_get_now()); }
+  // The browser's turn while a paced drawing waits; a key ends it early.
+  void sleep_ms(int ms) override { page_wait_event(ms); }
 };
 
 std::string request_field(int which) {
