@@ -35,6 +35,7 @@ set(GYRO_CORE_SOURCES
 # gyro_posix: the process's standard streams, clocks and signals.
 set(GYRO_POSIX_SOURCES
   src/backends/posix/ending_signals.cpp
+  src/backends/posix/hold_until_enter.cpp
   src/backends/posix/posix_streams.cpp
   src/backends/posix/signal_actions.cpp
   src/backends/posix/signal_watchdog.cpp

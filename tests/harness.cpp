@@ -20,6 +20,7 @@ Outcome run(const Script& script) {
   memory->streams.input_terminal = script.typed;
   memory->streams.read_size = script.read_size;
   memory->streams.output_failure = script.output_failure;
+  memory->streams.error_terminal = script.error_is_terminal;
   memory->clock.now_seconds = script.clock_seconds;
 
   Outcome outcome;

@@ -37,6 +37,8 @@ struct Script {
   unsigned polls_per_look = 1;
   // The tempo the drawing starts at.
   Tempo tempo;
+  // Standard error is a terminal (the count line is written there).
+  bool error_is_terminal = false;
 
   static Script piped(std::string answers) {
     Script script;

@@ -36,12 +36,24 @@ std::string summary_line() {
   return line + std::to_string(picture.bkcolor) + '\n';
 }
 
+// Where the user is, after the summary line: how to draw the very picture
+// they stopped again. Not in a log: standard error is then not a terminal.
+void tell_the_count(const std::string& line) {
+  if (!installed_backends().streams->error_is_terminal()) return;
+  write_error_line(count_line(passes_drawn().passes, line).c_str());
+}
+
 // In one write, so that a failure cannot leave a plausible part of it
 // behind as if it were whole. The failure, if any, has been told.
 std::optional<WriteFailure> write_summary_line() {
   run_state.summary_written = true;
-  const std::optional<WriteFailure> failure = write_output(summary_line());
-  if (failure) write_error_line((summary_lost_prefix + failure->reason).c_str());
+  const std::string line = summary_line();
+  const std::optional<WriteFailure> failure = write_output(line);
+  if (failure) {
+    write_error_line((summary_lost_prefix + failure->reason).c_str());
+  } else {
+    tell_the_count(line.substr(0, line.size() - 1));
+  }
   return failure;
 }
 
@@ -53,6 +65,12 @@ std::optional<WriteFailure> write_summary_line() {
 }
 
 }  // namespace
+
+std::string count_line(std::uint64_t passes, const std::string& line) {
+  const std::string count = std::to_string(passes);
+  return "gyroglyphicon: stopped at " + count + " passes; gyroglyphicon-render --passes " + count + " '" + line +
+         "' draws it again";
+}
 
 void randomize() { srand(static_cast<u16>(time(nullptr))); }
 

@@ -100,6 +100,7 @@ class MemoryStreams final : public StandardStreams {
   // When set, every write to standard output fails so.
   std::optional<WriteFailure> output_failure;
   std::string error;
+  bool error_terminal = false;
 
   std::size_t read_input(char* buffer, std::size_t size) override {
     const std::size_t n = std::min({size, read_size, input.size() - position_});
@@ -115,7 +116,7 @@ class MemoryStreams final : public StandardStreams {
   }
   bool output_is_terminal() const override { return false; }
   void write_error(std::string_view text) override { error += text; }
-  bool error_is_terminal() const override { return false; }
+  bool error_is_terminal() const override { return error_terminal; }
   void flush() override {}
 
  private:
