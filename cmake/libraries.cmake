@@ -29,7 +29,10 @@ target_link_libraries(gyro_sdl PUBLIC gyro_posix PRIVATE SDL2::SDL2)
 add_library(gyro_native INTERFACE)
 target_link_libraries(gyro_native INTERFACE gyro_terminal gyro_sdl gyro_posix)
 
+add_library(gyro_files STATIC ${GYRO_FILES_SOURCES})
+target_link_libraries(gyro_files PUBLIC gyro_core PRIVATE PNG::PNG)
+
 find_package(GIF REQUIRED)
 add_library(gyro_replay STATIC ${GYRO_REPLAY_SOURCES})
-target_link_libraries(gyro_replay PUBLIC gyro_core PRIVATE PNG::PNG GIF::GIF)
+target_link_libraries(gyro_replay PUBLIC gyro_core gyro_files PRIVATE GIF::GIF)
 target_compile_definitions(gyro_replay PRIVATE GYRO_VERSION="${PROJECT_VERSION}")

@@ -57,6 +57,11 @@ set(GYRO_SDL_SOURCES
   src/backends/sdl/sdl_keys.cpp
 )
 
+# gyro_files: the pictures the programs save, as indexed PNG files (libpng).
+set(GYRO_FILES_SOURCES
+  src/backends/files/indexed_png.cpp
+)
+
 # gyro_replay: a summary line back into its picture, as a PNG or an animated
 # GIF, headless on the core or in the program's window.
 set(GYRO_REPLAY_SOURCES
@@ -80,6 +85,6 @@ set(GYRO_WEB_SOURCES
   src/app/web_page.cpp
 )
 
-foreach(list CORE POSIX TERMINAL SDL REPLAY WEB)
+foreach(list CORE POSIX TERMINAL SDL FILES REPLAY WEB)
   list(TRANSFORM GYRO_${list}_SOURCES PREPEND ${GYRO_ROOT}/)
 endforeach()
