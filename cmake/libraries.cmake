@@ -25,12 +25,13 @@ find_package(SDL2 REQUIRED)
 add_library(gyro_sdl STATIC ${GYRO_SDL_SOURCES})
 target_link_libraries(gyro_sdl PUBLIC gyro_posix PRIVATE SDL2::SDL2)
 
-# The backends a user meets, together: what the programs' entries link.
-add_library(gyro_native INTERFACE)
-target_link_libraries(gyro_native INTERFACE gyro_terminal gyro_sdl gyro_posix)
 
 add_library(gyro_files STATIC ${GYRO_FILES_SOURCES})
 target_link_libraries(gyro_files PUBLIC gyro_core PRIVATE PNG::PNG)
+
+# The backends a user meets, together: what the programs' entries link.
+add_library(gyro_native INTERFACE)
+target_link_libraries(gyro_native INTERFACE gyro_terminal gyro_sdl gyro_files gyro_posix)
 
 find_package(GIF REQUIRED)
 add_library(gyro_replay STATIC ${GYRO_REPLAY_SOURCES})

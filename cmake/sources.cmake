@@ -16,6 +16,7 @@ set(GYRO_CORE_SOURCES
   src/models/display_choice.cpp
   src/models/key_parser.cpp
   src/models/key_wait.cpp
+  src/models/picture_name.cpp
   src/models/plain_text_view.cpp
   src/models/reduce.cpp
   src/models/terminal_picture.cpp
@@ -26,6 +27,7 @@ set(GYRO_CORE_SOURCES
   src/services/graphics.cpp
   src/services/installed_backends.cpp
   src/services/keys.cpp
+  src/services/picture_files.cpp
   src/services/run_time.cpp
   src/services/signals.cpp
   src/services/standard_io.cpp
@@ -60,6 +62,7 @@ set(GYRO_SDL_SOURCES
 # gyro_files: the pictures the programs save, as indexed PNG files (libpng).
 set(GYRO_FILES_SOURCES
   src/backends/files/indexed_png.cpp
+  src/backends/files/picture_files.cpp
 )
 
 # gyro_replay: a summary line back into its picture, as a PNG or an animated

@@ -22,6 +22,8 @@ Outcome run(const Script& script) {
   memory->streams.output_failure = script.output_failure;
   memory->streams.error_terminal = script.error_is_terminal;
   memory->clock.now_seconds = script.clock_seconds;
+  for (const std::string& name : script.existing_files) memory->picture_files.files[name] = {};
+  memory->picture_files.failure = script.save_failure;
 
   Outcome outcome;
   Backends backends = memory->backends(script.polls_per_look);
@@ -38,6 +40,8 @@ Outcome run(const Script& script) {
   outcome.display_waits = memory->display.waits;
   outcome.display_closes = memory->display.closes;
   outcome.terminal_restores = memory->terminal.restores;
+  outcome.saved = memory->picture_files.files;
+  for (const std::string& name : script.existing_files) outcome.saved.erase(name);
   return outcome;
 }
 

@@ -39,6 +39,10 @@ struct Script {
   Tempo tempo;
   // Standard error is a terminal (the count line is written there).
   bool error_is_terminal = false;
+  // Files of these names are there already when a picture is saved.
+  std::vector<std::string> existing_files;
+  // When set, saving a picture fails so.
+  std::optional<std::string> save_failure;
 
   static Script piped(std::string answers) {
     Script script;
@@ -74,6 +78,8 @@ struct Outcome {
   unsigned display_waits = 0;
   unsigned display_closes = 0;
   unsigned terminal_restores = 0;
+  // The pictures saved, by name (the existing files left out).
+  std::map<std::string, MemoryPictureFiles::Saved> saved;
 };
 
 Outcome run(const Script& script);

@@ -8,6 +8,7 @@
 #include "control/command_line.h"
 #include "control/driver.h"
 #include "services/keys.h"
+#include "backends/files/picture_files.h"
 #include "backends/posix/ending_signals.h"
 #include "backends/posix/hold_until_enter.h"
 #include "backends/posix/posix_streams.h"
@@ -64,12 +65,14 @@ int main(int argc, char** argv) {
   const auto display = gyro::make_user_display(gyro::make_sdl_display(), links);
   const auto streams = gyro::make_posix_streams();
   const auto clock = gyro::make_system_clock();
+  const auto picture_files = gyro::make_picture_files();
 
   gyro::Backends backends;
   backends.display = display.get();
   backends.terminal = terminal.get();
   backends.streams = streams.get();
   backends.clock = clock.get();
+  backends.picture_files = picture_files.get();
   backends.polls_per_look = gyro::polls_per_look_in_real_use;
   backends.tempo = command_line.tempo;
 

@@ -12,6 +12,7 @@
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "services/keys.h"
+#include "services/picture_files.h"
 #include "services/run_time.h"
 #include "services/signals.h"
 #include "services/standard_io.h"
@@ -43,6 +44,12 @@ void tell_the_count(const std::string& line) {
   write_error_line(count_line(passes_drawn().passes, line).c_str());
 }
 
+// The files saved from the still picture (or not), wherever standard
+// error goes.
+void tell_the_saves() {
+  for (const std::string& report : picture_reports()) write_error_line(("gyroglyphicon: " + report).c_str());
+}
+
 // In one write, so that a failure cannot leave a plausible part of it
 // behind as if it were whole. The failure, if any, has been told.
 std::optional<WriteFailure> write_summary_line() {
@@ -54,6 +61,7 @@ std::optional<WriteFailure> write_summary_line() {
   } else {
     tell_the_count(line.substr(0, line.size() - 1));
   }
+  tell_the_saves();
   return failure;
 }
 
@@ -91,6 +99,8 @@ int program_main() {
   derive_from_surface();
   initialize_arrays();
   setbkcolor(picture.bkcolor);
+  const std::string line = summary_line();
+  name_picture(line.substr(0, line.size() - 1));
   run_state.drawing = true;
   draw();
   i16 answer = 0;

@@ -114,6 +114,23 @@ class Clock {
   virtual void sleep_ms(int ms) = 0;
 };
 
+// Where a still picture is saved when the user asks for it (s in the
+// still picture): new files in the current directory.
+class PictureFiles {
+ public:
+  enum class Result { created, name_taken, failed };
+  struct Outcome {
+    Result result = Result::failed;
+    // Why it failed, in a few words ("Read-only file system").
+    std::string reason;
+  };
+  virtual ~PictureFiles() = default;
+  // Writes the surface as an indexed PNG (the replay tool's bytes) under
+  // this new name. An existing file is never replaced: name_taken. A
+  // failure leaves nothing of the file behind.
+  virtual Outcome create_png(const std::string& name, const Surface& surface) = 0;
+};
+
 // polls_per_look for real use, on a real display or the replay tool's: a
 // look at the clock costs about 30 ns and a pass about 50, so one look per
 // few thousand passes keeps the poll almost free and still sees Esc within
@@ -125,6 +142,8 @@ struct Backends {
   Terminal* terminal = nullptr;
   StandardStreams* streams = nullptr;
   Clock* clock = nullptr;
+  // None: a still picture cannot be saved, and s says so.
+  PictureFiles* picture_files = nullptr;
   // How many key polls pass between two looks at the terminal, the window
   // and the clock. Large for real use, where a look costs microseconds and a
   // poll must cost almost nothing; 1 in tests, so that scripted keys arrive

@@ -5,6 +5,7 @@
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "models/look_pacing.h"
+#include "services/picture_files.h"
 #include "services/run_time.h"
 #include "services/service_state.h"
 #include "services/signals.h"
@@ -150,6 +151,7 @@ PassCount passes_drawn() {
   PassCount count = stop;
   if (!stop.stopped) count.passes = polls_so_far();
   count.tempo = tempo;
+  count.note = picture_note();
   return count;
 }
 
@@ -171,6 +173,8 @@ i16 bioskey_wait() {
     // The poll that found this Esc was the drawing loop's last pass.
     if (code == ESC) note_drawing_stopped(polls_so_far());
     if (const std::optional<TempoStep> step = tempo_step_of(code)) change_tempo(*step);
+  } else if (graphics_open() && (code == 's' || code == 'S')) {
+    save_still_picture(stop.passes);
   }
   return as_signed(code);
 }

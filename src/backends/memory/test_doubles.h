@@ -4,6 +4,7 @@
 // streams held in strings and a clock set by hand. Tests drive the whole
 // program through them; the replay tool draws on headless.h instead.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "services/backends.h"
 #include "models/keyboard_buffer.h"
+#include "models/surface.h"
 #include "models/text_screen.h"
 
 namespace gyro {
@@ -164,12 +166,32 @@ inline void MemoryTerminal::poll_keys(Keyboard& keyboard) {
   for (const u16 key : due->second) keyboard.push(key);
 }
 
+// Saved pictures kept by name: the colour numbers and the background.
+class MemoryPictureFiles final : public PictureFiles {
+ public:
+  struct Saved {
+    std::array<std::uint8_t, Surface::width * Surface::height> pixels;
+    int background;
+  };
+  std::map<std::string, Saved> files;
+  // When set, every save fails so.
+  std::optional<std::string> failure;
+
+  Outcome create_png(const std::string& name, const Surface& surface) override {
+    if (failure) return {Result::failed, *failure};
+    if (files.contains(name)) return {Result::name_taken, {}};
+    files[name] = Saved{surface.pixels(), surface.background()};
+    return {Result::created, {}};
+  }
+};
+
 // One of each, wired together; polls_per_look 1 and no frame pacing.
 struct MemoryBackends {
   MemoryDisplay display;
   MemoryTerminal terminal;
   MemoryStreams streams;
   MemoryClock clock;
+  MemoryPictureFiles picture_files;
 
   Backends backends(unsigned polls_per_look = 1) {
     terminal.clock = &clock;
@@ -178,6 +200,7 @@ struct MemoryBackends {
     b.terminal = &terminal;
     b.streams = &streams;
     b.clock = &clock;
+    b.picture_files = &picture_files;
     b.polls_per_look = polls_per_look;
     b.frame_ms = 0;
     b.idle_ms = 0;
