@@ -5,9 +5,11 @@
 // terminal display (terminal_display.cpp) writes what these give.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "models/reduce.h"
 #include "models/surface.h"
+#include "models/tempo.h"
 
 namespace gyro {
 
@@ -37,7 +39,9 @@ ColourGrid frame_colours(const Surface& surface, const PictureFit& fit);
 // another size). A lower pixel past the picture's end is black.
 std::string cell_updates(const ColourGrid& now, const ColourGrid& before);
 
-// The terminal's title while the picture is up.
-std::string picture_title(std::uint64_t passes, bool stopped);
+// The title of the window and of the terminal while the picture is up:
+// the count, and while drawing the tempo and its keys; once stopped, what s
+// did (note, "saved NAME") or that it saves.
+std::string picture_title(std::uint64_t passes, bool stopped, Tempo tempo = {}, std::string_view note = {});
 
 }  // namespace gyro

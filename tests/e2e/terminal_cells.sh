@@ -19,7 +19,7 @@ wait_for 30 picture_lit || fail "no lit cell in the picture: $(head -c 600 "$WOR
 # Two pixels to a cell at the pane's 4:3: 100 x 30 cells hold 80 x 60 pixels.
 [ "$(pane | head -n 1 | grep -o '▀' | wc -l)" = 80 ] || fail "the picture is not 80 cells wide"
 [ "$(pane | grep -c '▀')" = 30 ] || fail "the picture is not 30 rows high"
-wait_for 10 title_says "passes — Esc stops" || fail "title '$(pane_flag pane_title)'"
+wait_for 10 title_says "passes — unpaced (−/+) — Esc stops" || fail "title '$(pane_flag pane_title)'"
 
 press Escape
 wait_for 10 title_says "stopped at" || fail "title '$(pane_flag pane_title)' after Esc"

@@ -748,8 +748,9 @@ class SdlDisplay final : public Display {
   void update_title(Uint64 now) {
     if (window_ == nullptr || display_lost) return;
     const PassCount count = passes_drawn();
-    if (count.stopped == title_stopped_ && now - title_ms_ < title_interval_ms) return;
-    std::string title = picture_title(count.passes, count.stopped);
+    // A still title changes only at a key, and is shown at once.
+    if (!count.stopped && !title_stopped_ && now - title_ms_ < title_interval_ms) return;
+    std::string title = picture_title(count.passes, count.stopped, count.tempo, count.note);
     if (title == title_) return;
     const std::unique_lock lock(sdl_mutex_, std::try_to_lock);
     if (!lock.owns_lock()) return;
@@ -782,7 +783,7 @@ class SdlDisplay final : public Display {
     set("_NET_WM_NAME", "UTF8_STRING", title);
     std::string ascii;
     for (std::size_t i = 0; i < title.size(); ++i) {
-      if (title.compare(i, 3, "\u2014") == 0) {
+      if (title.compare(i, 3, "\u2014") == 0 || title.compare(i, 3, "\u2212") == 0) {
         ascii += '-';
         i += 2;
       } else {

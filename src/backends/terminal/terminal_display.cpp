@@ -180,11 +180,10 @@ class TerminalPictureDisplay final : public Display {
 
  private:
   void note_passes() {
-    if (links_.passes) {
-      const PassCount count = links_.passes();
-      passes_.store(count.passes);
-      stopped_.store(count.stopped);
-    }
+    if (!links_.passes) return;
+    const PassCount count = links_.passes();
+    std::lock_guard lock(mutex_);
+    count_ = count;
   }
 
   // Back from Ctrl-Z: the stop handler took the picture off.
@@ -228,6 +227,7 @@ class TerminalPictureDisplay final : public Display {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     Surface surface;
+    PassCount count;
     bool have_surface = false;
     Clock::time_point last_frame{};
     std::string title_shown;
@@ -243,6 +243,7 @@ class TerminalPictureDisplay final : public Display {
         reenter = reenter_;
         fresh_ = nudged_ = reenter_ = false;
         if (fresh) surface = latest_;
+        count = count_;
       }
       have_surface = have_surface || fresh;
       const TerminalSize size = size_of(fd_, answered_);
@@ -260,7 +261,7 @@ class TerminalPictureDisplay final : public Display {
         send_frame(surface, redraw);
         frames_ += 1;
       }
-      const std::string title = picture_title(passes_.load(), stopped_.load());
+      const std::string title = picture_title(count.passes, count.stopped, count.tempo, count.note);
       if (titles_ && title != title_shown && (redraw || Clock::now() - last_title >= title_interval)) {
         write_out("\x1b]2;" + title + "\x1b\\");
         title_shown = title;
@@ -323,8 +324,7 @@ class TerminalPictureDisplay final : public Display {
   bool nudged_ = false;
   bool reenter_ = false;
   bool quit_ = false;
-  std::atomic<std::uint64_t> passes_{0};
-  std::atomic<bool> stopped_{false};
+  PassCount count_;
 
   // The worker's own.
   TerminalSize size_;
