@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "services/keys.h"
+#include "backends/files/picture_files.h"
 #include "backends/posix/ending_signals.h"
 #include "backends/posix/system_clock.h"
 #include "backends/sdl/sdl_display.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     return gyro::make_terminal_display_with_keys(gyro::make_curses_terminal(), links);
   };
   environment.make_clock = gyro::make_system_clock;
+  environment.make_picture_files = gyro::make_picture_files;
 
   const gyro::replay::ToolResult result =
       gyro::replay::run_tool(std::vector<std::string>(argv + 1, argv + argc), environment);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,13 @@ Status write_png(int descriptor, const ColourGrid& picture, const Palette& palet
   const IndexedImage image{picture.colours.data(), picture.width, picture.height};
   if (const auto failure = write_indexed_png(descriptor, image, palette, scale)) return Failure{*failure};
   return done();
+}
+
+std::uint64_t geometric_frame_pass(std::uint64_t j, std::uint64_t frames, std::uint64_t passes) {
+  if (j >= frames) return passes;
+  const double exponent = static_cast<double>(j) / static_cast<double>(frames);
+  const auto pass = static_cast<std::uint64_t>(std::llround(std::pow(static_cast<double>(passes), exponent)));
+  return std::min(pass, passes);
 }
 
 Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const Surface& surface, int scale,

@@ -69,4 +69,9 @@ constexpr std::uint64_t frame_pass(std::uint64_t j, std::uint64_t frames, std::u
   return passes * j / frames;
 }
 
+// The same, spaced geometrically from 1 to `passes`: frame j at
+// round(passes^(j/frames)), so that the early passes, where the figure
+// forms, get as many frames as the late ones, where it fills in.
+std::uint64_t geometric_frame_pass(std::uint64_t j, std::uint64_t frames, std::uint64_t passes);
+
 }  // namespace gyro::replay

@@ -8,6 +8,7 @@
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "services/keys.h"
+#include "services/picture_files.h"
 #include "backends/memory/headless.h"
 #include "services/signals.h"
 #include "replay/image_files.h"
@@ -33,7 +34,9 @@ const char* const usage_text =
     "  --passes N       draw N passes (default: until the picture stops changing)\n"
     "  -o FILE.png      write the picture as an indexed PNG\n"
     "  -o FILE.gif      write it as a GIF; with --frames, an animation\n"
-    "  --frames K       K frames of the figure building up, evenly spaced (1 to 1000)\n"
+    "  --frames K       K frames of the figure building up (1 to 1000)\n"
+    "  --spacing S      geometric (the default: frame k of K at pass N^(k/K), so\n"
+    "                   that the figure's growth shows) or linear (even steps)\n"
     "  --delay MS       each frame shown MS milliseconds (10 to 655350; default 40)\n"
     "  --loop           the animation starts again after its last frame\n"
     "  --scale K        each pixel as a K x K square in the file (1 to 16)\n"
@@ -44,6 +47,9 @@ const char* const usage_text =
     "                   shows the picture as it stands), a second Esc closes it\n"
     "  --terminal       show it so in this terminal (kitty graphics, sixel or\n"
     "                   coloured cells), with no window\n"
+    "  --tempo N        there, draw N passes a second (4k, 16M; default unpaced);\n"
+    "                   - and + change it, and once stopped s saves the picture\n"
+    "                   here as the program names it\n"
     "  --quiet          no progress bar\n"
     "  --help           this text\n"
     "  --version        the version\n"
@@ -111,6 +117,7 @@ struct RunBackends {
   HeadlessBackends headless;
   std::unique_ptr<WatchedWindow> window;
   std::unique_ptr<Clock> clock;
+  std::unique_ptr<PictureFiles> picture_files;
   Backends backends;
 };
 
@@ -121,7 +128,8 @@ std::unique_ptr<RunBackends> headless_backends() {
 }
 
 // The window with a real clock, paced as the program paces it.
-std::unique_ptr<RunBackends> window_backends(const Environment& environment, bool in_terminal) {
+std::unique_ptr<RunBackends> window_backends(const Environment& environment, const Options& options) {
+  const bool in_terminal = options.terminal;
   auto run = headless_backends();
   run->window =
       std::make_unique<WatchedWindow>(in_terminal ? environment.make_terminal_display() : environment.make_window());
@@ -130,6 +138,9 @@ std::unique_ptr<RunBackends> window_backends(const Environment& environment, boo
   run->backends.clock = run->clock.get();
   run->backends.frame_ms = Backends{}.frame_ms;
   run->backends.idle_ms = Backends{}.idle_ms;
+  run->backends.tempo = options.tempo;
+  if (environment.make_picture_files) run->picture_files = environment.make_picture_files();
+  run->backends.picture_files = run->picture_files.get();
   return run;
 }
 
@@ -211,11 +222,14 @@ class PictureRender {
       if (!begun) return failure(begun.error());
       file.emplace(std::move(*begun));
     }
-    const auto run = options_.window ? window_backends(environment_, options_.terminal) : headless_backends();
+    const auto run = options_.window ? window_backends(environment_, options_) : headless_backends();
     window_ = run->window.get();
     Installed installed{run->backends};
     if (options_.window && !open_window(messages_, options_.terminal)) return {exit_status::failed, 0};
     set_up_picture(picture_.line);
+    // For the name s saves the still picture under.
+    const std::string line = format_summary_line(picture_.line);
+    name_picture(line.substr(0, line.find('\n')));
     const Drawn drawn = draw(passes, file ? &*file : nullptr);
     if (drawn.ending == Ending::failed) return failure({drawn.reason});
     if (drawn.ending == Ending::ended_early) return ended_early(file.has_value());
@@ -224,11 +238,16 @@ class PictureRender {
     }
     // In the terminal, said once the picture has made way for the text.
     if (drawn.ending == Ending::stopped && !options_.terminal) say_stopped(file ? &*file : nullptr);
-    if (options_.window) hold_until_esc();
+    if (options_.window) {
+      // Drawn to the end, the picture is as still as one stopped by Esc.
+      note_drawing_stopped(stopped_at_);
+      hold_until_esc();
+    }
     if (options_.terminal) {
       closegraph();
       if (drawn.ending == Ending::stopped) say_stopped(file ? &*file : nullptr);
     }
+    for (const std::string& report : picture_reports()) messages_.say(report);
     return pending_signal() != 0 ? ended_by_signal() : ToolResult{};
   }
 
@@ -305,7 +324,9 @@ class PictureRender {
     const auto frames = static_cast<std::uint64_t>(options_.frames);
     Ending ending = Ending::complete;
     for (std::uint64_t j = 1; j <= frames && ending == Ending::complete; ++j) {
-      ending = went_on(drawing.draw_to(frame_pass(j, frames, passes)));
+      const std::uint64_t pass = options_.spacing == FrameSpacing::linear ? frame_pass(j, frames, passes)
+                                                                          : geometric_frame_pass(j, frames, passes);
+      ending = went_on(drawing.draw_to(pass));
       if (ending == Ending::ended_early) return {ending, {}};
       const Status added = animation.add_frame(graphics_surface(), j == frames || ending == Ending::stopped);
       if (!added) return failed(added.error());

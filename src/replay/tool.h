@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "models/tempo.h"
 #include "services/backends.h"
 #include "replay/expected.h"
 
@@ -36,6 +37,10 @@ inline constexpr std::size_t longest_line = 4096;
 
 enum class ImageFormat { none, png, gif };
 
+// Where the GIF's frames are taken: geometric shows the figure growing
+// (most of it forms early), linear at even steps.
+enum class FrameSpacing { geometric, linear };
+
 struct Options {
   // The line from the arguments; read from standard input when not given.
   std::optional<std::string> line;
@@ -47,6 +52,7 @@ struct Options {
   int scale = 1;
   int reduction = 1;
   int frames = 1;
+  FrameSpacing spacing = FrameSpacing::geometric;
   // The GIF's frame time, and whether it starts again after the last frame.
   std::optional<int> delay_ms;
   bool loop = false;
@@ -57,6 +63,8 @@ struct Options {
   // Shown as it is drawn: in the window, or with terminal in the terminal.
   bool window = false;
   bool terminal = false;
+  // The tempo the window or the terminal starts at.
+  Tempo tempo;
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -84,6 +92,9 @@ struct Environment {
   // For --terminal only: the picture in the terminal, which also gives its keys.
   std::function<std::unique_ptr<Display>()> make_terminal_display;
   std::function<std::unique_ptr<Clock>()> make_clock;
+  // Where s in the still picture of the window or the terminal saves it;
+  // none: s says it cannot.
+  std::function<std::unique_ptr<PictureFiles>()> make_picture_files;
 };
 
 struct ToolResult {
