@@ -18,6 +18,7 @@ set(GYRO_CORE_SOURCES
   src/models/key_wait.cpp
   src/models/picture_name.cpp
   src/models/plain_text_view.cpp
+  src/models/status_row.cpp
   src/models/reduce.cpp
   src/models/terminal_picture.cpp
   src/models/tempo.cpp

@@ -43,5 +43,7 @@ std::string cell_updates(const ColourGrid& now, const ColourGrid& before);
 // the count, and while drawing the tempo and its keys; once stopped, what s
 // did (note, "saved NAME") or that it saves.
 std::string picture_title(std::uint64_t passes, bool stopped, Tempo tempo = {}, std::string_view note = {});
+// The same without the program's name, for the terminal's bottom row.
+std::string picture_status(std::uint64_t passes, bool stopped, Tempo tempo = {}, std::string_view note = {});
 
 }  // namespace gyro

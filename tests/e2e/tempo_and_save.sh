@@ -17,6 +17,7 @@ drawn() { title | sed -nE 's/^GYROGLYPHICON — ([0-9,]+) passes — .* — Esc 
 stopped_at() { title | sed -nE 's/^GYROGLYPHICON — stopped at ([0-9,]+) passes — .* — Esc closes$/\1/p' | tr -d ,; }
 title_stopped() { [ -n "$(stopped_at)" ]; }
 title_says() { case "$(title)" in *"$1"*) return 0 ;; *) return 1 ;; esac; }
+with_separators() { echo "$1" | rev | sed -E 's/([0-9]{3})/\1,/g; s/,$//' | rev; }
 now_ms() { date +%s%3N; }
 sleep_until_ms() {
   local left=$(($1 - $(now_ms)))
@@ -94,11 +95,19 @@ pane_title_says() { case "$(pane_flag pane_title)" in *"$1"*) return 0 ;; *) ret
 wait_for_prompt "Detail (>1)"
 type_answers "${PLAIN_ANSWERS[@]}"
 wait_for 10 pane_title_says "4 k/s (−/+)" || fail "terminal: title '$(pane_flag pane_title)'"
+bottom_row_paced() { pane | tail -n 1 | grep -qE '^[0-9,]+ passes — 4 k/s \(−/\+\) — Esc stops'; }
+wait_for 10 bottom_row_paced || fail "terminal: bottom row '$(pane | tail -n 1)'"
+past_a_thousand() { pane | tail -n 1 | grep -qE '^[0-9]+,[0-9]{3} passes'; }
+wait_for 10 past_a_thousand || fail "terminal: no count past 1,000 on the bottom row: '$(pane | tail -n 1)'"
 press Escape
 wait_for 10 pane_title_says "s saves" || fail "terminal: title '$(pane_flag pane_title)' after Esc"
 count=$(pane_flag pane_title | sed -nE 's/.*stopped at ([0-9,]+) passes.*/\1/p' | tr -d ,)
 press s
 wait_for 10 pane_title_says "saved gyroglyphicon-" || fail "terminal s: title '$(pane_flag pane_title)'"
+# tmux cuts titles short: the bottom row says it too.
+bottom_row_says() { pane | tail -n 1 | grep -qF -- "$1"; }
+wait_for 10 bottom_row_says "stopped at $(with_separators "$count") passes — saved gyroglyphicon-" ||
+  fail "terminal s: bottom row '$(pane | tail -n 1)'"
 press Escape
 wait_for_end
 saved=$(ls "$WORK/pictures"/*.png)

@@ -25,6 +25,7 @@
 #include "backends/terminal/image_encoders.h"
 #include "models/keyboard_buffer.h"
 #include "models/surface.h"
+#include "models/status_row.h"
 #include "models/terminal_picture.h"
 #include "models/terminal_replies.h"
 #include "backends/posix/stop_and_resize_signals.h"
@@ -94,9 +95,17 @@ TerminalSize size_of(int fd, const std::optional<PixelSize>& answered) {
 
 class TerminalPictureDisplay final : public Display {
  public:
+  // status_row: where the title is cut short or not shown, the count on
+  // the bottom row, the picture above it.
   TerminalPictureDisplay(int fd, bool owns_fd, DisplayKind kind, std::optional<PixelSize> answered,
-                         UserDisplayLinks links, bool titles)
-      : fd_(fd), owns_fd_(owns_fd), kind_(kind), answered_(answered), links_(std::move(links)), titles_(titles) {
+                         UserDisplayLinks links, bool titles, bool status_row = false)
+      : fd_(fd),
+        owns_fd_(owns_fd),
+        kind_(kind),
+        answered_(answered),
+        links_(std::move(links)),
+        titles_(titles),
+        status_row_(status_row) {
     if (kind_ == DisplayKind::kitty) off_sequence_ = "\x1b\\" + kitty_delete_command(kitty_image_id);
     // A stop in the middle of an image: its string ended first.
     if (kind_ == DisplayKind::sixel) off_sequence_ = "\x1b\\";
@@ -262,8 +271,14 @@ class TerminalPictureDisplay final : public Display {
         frames_ += 1;
       }
       const std::string title = picture_title(count.passes, count.stopped, count.tempo, count.note);
-      if (titles_ && title != title_shown && (redraw || Clock::now() - last_title >= title_interval)) {
-        write_out("\x1b]2;" + title + "\x1b\\");
+      // The bottom row is cleared with the screen: written again then.
+      const bool row_cleared = status_row_ && redraw;
+      if (row_cleared || (title != title_shown && (redraw || Clock::now() - last_title >= title_interval))) {
+        if (titles_) write_out("\x1b]2;" + title + "\x1b\\");
+        if (status_row_) {
+          write_out(status_row_bytes(picture_status(count.passes, count.stopped, count.tempo, count.note),
+                                     size_.columns, size_.rows));
+        }
         title_shown = title;
         last_title = Clock::now();
       }
@@ -278,7 +293,7 @@ class TerminalPictureDisplay final : public Display {
   void send_frame(const Surface& surface, bool redraw) {
     switch (kind_) {
       case DisplayKind::cells: {
-        const ColourGrid grid = frame_colours(surface, fit_cells(size_.columns, size_.rows));
+        const ColourGrid grid = frame_colours(surface, fit_cells(size_.columns, picture_rows()));
         std::string bytes = redraw ? "\x1b[0m\x1b[2J" : "";
         bytes += cell_updates(grid, shown_);
         shown_ = grid;
@@ -288,13 +303,15 @@ class TerminalPictureDisplay final : public Display {
       case DisplayKind::sixel: {
         // One row short of the screen, so that the cursor below the image
         // never scrolls it.
-        const int height = size_.rows > 1 ? size_.y_pixels * (size_.rows - 1) / size_.rows : size_.y_pixels;
+        const int rows = picture_rows();
+        const int height = rows > 1 ? size_.y_pixels * (rows - 1) / size_.rows : size_.y_pixels;
         const ColourGrid grid = frame_colours(surface, fit_pixels(size_.x_pixels, height));
         write_out((redraw ? "\x1b[2J\x1b[H" : "\x1b[H") + sixel_image(grid, standard_palette));
         return;
       }
       case DisplayKind::kitty: {
-        const ColourGrid grid = frame_colours(surface, fit_pixels(size_.x_pixels, size_.y_pixels));
+        const int height = size_.rows > 0 ? size_.y_pixels * picture_rows() / size_.rows : size_.y_pixels;
+        const ColourGrid grid = frame_colours(surface, fit_pixels(size_.x_pixels, height));
         write_out((redraw ? "\x1b[2J\x1b[H" : "\x1b[H") +
                   kitty_image_commands(kitty_payload(grid, standard_palette), kitty_image_id));
         return;
@@ -303,12 +320,16 @@ class TerminalPictureDisplay final : public Display {
     }
   }
 
+  // The rows the picture may take: all but the status row.
+  int picture_rows() const { return status_row_ && size_.rows > 1 ? size_.rows - 1 : size_.rows; }
+
   const int fd_;
   const bool owns_fd_;
   const DisplayKind kind_;
   const std::optional<PixelSize> answered_;
   UserDisplayLinks links_;
   const bool titles_;
+  const bool status_row_;
   std::string off_sequence_;
   bool opened_ = false;
   Clock::time_point last_input_{};
@@ -414,7 +435,10 @@ class UserDisplay final : public Display {
       if (fd >= 0) ::close(fd);
       return tries_window(setting) ? window_failure : std::optional<std::string>{"no terminal to show it in"};
     }
-    terminal_ = std::make_unique<TerminalPictureDisplay>(fd, true, kind, probe.text_area, links_, !linux_console);
+    // tmux and screen cut a long title short; the Linux console shows none.
+    const bool status_row = facts.multiplexer || linux_console;
+    terminal_ = std::make_unique<TerminalPictureDisplay>(fd, true, kind, probe.text_area, links_, !linux_console,
+                                                         status_row);
     active_ = terminal_.get();
     return terminal_->open();
   }
