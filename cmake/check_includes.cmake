@@ -23,7 +23,7 @@ set(system_posix     "posix")
 set(system_terminal  "posix;ncurses;png;zlib;sixel")
 set(system_sdl       "posix;sdl")
 set(system_web       "emscripten")
-set(system_files     "posix;png")
+set(system_files     "posix")
 set(system_replay    "gif")
 # The replay tool's work with processes (workers, pipes, temporary files)
 # stays in the files named for it.

@@ -27,7 +27,7 @@ target_link_libraries(gyro_sdl PUBLIC gyro_posix PRIVATE SDL2::SDL2)
 
 
 add_library(gyro_files STATIC ${GYRO_FILES_SOURCES})
-target_link_libraries(gyro_files PUBLIC gyro_core PRIVATE PNG::PNG)
+target_link_libraries(gyro_files PUBLIC gyro_core)
 
 # The backends a user meets, together: what the programs' entries link.
 add_library(gyro_native INTERFACE)

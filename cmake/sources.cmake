@@ -14,6 +14,7 @@ set(GYRO_CORE_SOURCES
   src/engine/draw.cpp
   src/engine/program_state.cpp
   src/models/display_choice.cpp
+  src/models/indexed_png.cpp
   src/models/key_parser.cpp
   src/models/key_wait.cpp
   src/models/picture_name.cpp
@@ -60,7 +61,7 @@ set(GYRO_SDL_SOURCES
   src/backends/sdl/sdl_keys.cpp
 )
 
-# gyro_files: the pictures the programs save, as indexed PNG files (libpng).
+# gyro_files: the pictures the programs save, as indexed PNG files.
 set(GYRO_FILES_SOURCES
   src/backends/files/indexed_png.cpp
   src/backends/files/picture_files.cpp
