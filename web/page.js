@@ -34,6 +34,9 @@ var GyroPage = (function () {
   let messages = [];
   let replayLine = '';
   let pictureShown = false;
+  // The still picture as the replay tool writes it, and its file name.
+  let stillPicture = null;
+  let statusText = '';
   // When the drawing began and when its passes were all drawn, in ms.
   let drawingStarted = null;
   let drawingTook = null;
@@ -192,16 +195,18 @@ var GyroPage = (function () {
     }
   }
 
+  function download(file) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([file.bytes], {type: 'image/png'}));
+    link.download = file.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
   function savePicture() {
-    picture.canvas.toBlob((blob) => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = 'gyroglyphicon.png';
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-    }, 'image/png');
+    if (stillPicture) download(stillPicture);
   }
 
   function currentLink() {
@@ -226,7 +231,7 @@ var GyroPage = (function () {
   function updateButtons() {
     element('copy').disabled = summaryLine === '';
     element('link').disabled = currentLink() === '';
-    element('save').disabled = !pictureShown;
+    element('save').disabled = stillPicture === null;
   }
 
   function setUp() {
@@ -398,10 +403,26 @@ var GyroPage = (function () {
       document.body.dataset.state = name;
       updateButtons();
     },
+    // The count, tempo and keys beside the picture; a stopped count is the
+    // one the link draws again.
+    setStatus: (shown, passes, stopped) => {
+      if (stopped && passesDrawn !== passes) {
+        passesDrawn = passes;
+        updateButtons();
+      }
+      if (shown === statusText) return;
+      statusText = shown;
+      element('status').textContent = shown;
+    },
+    // The still picture's file; downloaded at once for s.
+    offerPicture: (name, pointer, size, now) => {
+      stillPicture = {name: name, bytes: HEAPU8.slice(pointer, pointer + size)};
+      updateButtons();
+      if (now) download(stillPicture);
+    },
     setPassesDrawn: (passes) => {
       drawingTook = performance.now() - drawingStarted;
       passesDrawn = passes;
-      element('status').textContent = passes + ' passes drawn';
       updateButtons();
     },
   };

@@ -11,6 +11,7 @@
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "services/keys.h"
+#include "services/picture_files.h"
 #include "services/standard_io.h"
 #include "services/text_console.h"
 #include "backends/web/web_backends.h"
@@ -46,10 +47,14 @@ int replay_line(const replay::SummaryLine& line, std::optional<std::uint64_t> pa
   i16 mode = 0;
   initgraph(&driver, &mode, "");
   replay::set_up_picture(line);
+  const std::string text = replay::format_summary_line(line);
+  name_picture(text.substr(0, text.find('\n')));
   report_page_state("drawing");
   if (passes) {
     replay::ChunkedDrawing drawing;
     const bool complete = drawing.draw_to(*passes);
+    // Drawn to the end, the picture stands as still as one stopped by Esc.
+    note_drawing_stopped(drawing.drawn());
     backends.display->present(graphics_surface());
     if (complete) report_passes_drawn(drawing.drawn());
   } else {
@@ -93,12 +98,14 @@ int main() {
   const auto terminal = gyro::make_web_terminal();
   const auto streams = gyro::make_web_streams(*terminal);
   const auto clock = gyro::make_web_clock();
+  const auto picture_files = gyro::make_web_picture_files();
 
   gyro::Backends backends;
   backends.display = display.get();
   backends.terminal = terminal.get();
   backends.streams = streams.get();
   backends.clock = clock.get();
+  backends.picture_files = picture_files.get();
   // As in the native program: one look at the clock per few thousand passes
   // keeps the poll almost free and still presents and yields every frame.
   backends.polls_per_look = gyro::polls_per_look_in_real_use;

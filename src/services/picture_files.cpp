@@ -52,6 +52,10 @@ void save_still_picture(std::uint64_t passes) {
             std::to_string(most_copies) + " is taken");
 }
 
+std::string still_picture_name(std::uint64_t passes) {
+  return picture_line.empty() ? std::string{} : saved_picture_name(picture_line, passes);
+}
+
 const std::string& picture_note() { return note; }
 
 const std::vector<std::string>& picture_reports() { return reports; }

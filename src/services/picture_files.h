@@ -17,6 +17,10 @@ void name_picture(std::string line);
 // outcome is noted for the title and for the end.
 void save_still_picture(std::uint64_t passes);
 
+// The name the still picture drawn in `passes` passes is saved under first;
+// empty before the picture is named.
+std::string still_picture_name(std::uint64_t passes);
+
 // What the last save did, for the title: "saved NAME", "not saved: WHY",
 // or empty when nothing was saved yet.
 const std::string& picture_note();

@@ -7,7 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "models/indexed_png.h"
+#include "models/terminal_picture.h"
+#include "services/keys.h"
+#include "services/picture_files.h"
 #include "services/text_console.h"
 #include "models/keyboard_buffer.h"
 #include "models/surface.h"
@@ -37,10 +42,30 @@ EM_JS(void, page_request_field, (int which, char* buffer, int size), {
 });
 EM_JS(void, page_state, (const char* state), { GyroPage.setState(UTF8ToString(state)); });
 EM_JS(void, page_passes_drawn, (double passes), { GyroPage.setPassesDrawn(passes); });
+EM_JS(void, page_status, (const char* text, double passes, int stopped), {
+  GyroPage.setStatus(UTF8ToString(text), passes, stopped !== 0);
+});
+EM_JS(void, page_offer_picture, (const char* name, const std::uint8_t* bytes, int size, int download), {
+  GyroPage.offerPicture(UTF8ToString(name), bytes, size, download !== 0);
+});
 // clang-format on
 
 namespace gyro {
 namespace {
+
+// The count, the tempo and the keys beside the picture, as the window's
+// title has them; the stopped count also makes the page's link.
+void show_status() {
+  const PassCount count = passes_drawn();
+  page_status(picture_status(count.passes, count.stopped, count.tempo, count.note).c_str(),
+              static_cast<double>(count.passes), count.stopped ? 1 : 0);
+}
+
+// The picture as the replay tool writes it, for the page's Save PNG.
+void offer_picture(const std::string& name, const Surface& surface, bool download) {
+  const std::vector<std::uint8_t> file = indexed_png_bytes(surface);
+  page_offer_picture(name.c_str(), file.data(), static_cast<int>(file.size()), download ? 1 : 0);
+}
 
 // Every key typed or pasted in the page so far, without waiting.
 void take_page_keys(Keyboard& keyboard) {
@@ -56,21 +81,40 @@ class WebDisplay final : public Display {
   void present(const Surface& surface) override {
     for (std::uint8_t c = 0; c < palette_.size(); ++c) palette_[c] = surface.rgb(c);
     page_present(surface.pixels().data(), palette_.data());
+    show_status();
+    // Once the picture stands still, Save PNG has it at hand.
+    const PassCount count = passes_drawn();
+    if (count.stopped && !offered_) {
+      offered_ = true;
+      const std::string name = still_picture_name(count.passes);
+      if (!name.empty()) offer_picture(name, surface, false);
+    }
   }
   // The browser's turn, about once a frame: it shows the canvas and hands
   // over the keys typed meanwhile.
   void pump_events(Keyboard& keyboard) override {
     page_give_turn();
     take_page_keys(keyboard);
+    show_status();
   }
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
     page_wait_event(timeout_ms);
     take_page_keys(keyboard);
+    show_status();
   }
   void close() override { page_close_picture(); }
 
  private:
   std::array<std::uint32_t, 16> palette_{};
+  bool offered_ = false;
+};
+
+class WebPictureFiles final : public PictureFiles {
+ public:
+  Outcome create_png(const std::string& name, const Surface& surface) override {
+    offer_picture(name, surface, true);
+    return {Result::created, {}};
+  }
 };
 
 class WebTerminal final : public Terminal {
@@ -147,6 +191,7 @@ std::unique_ptr<Display> make_web_display() { return std::make_unique<WebDisplay
 std::unique_ptr<Terminal> make_web_terminal() { return std::make_unique<WebTerminal>(); }
 std::unique_ptr<StandardStreams> make_web_streams(Terminal& terminal) { return std::make_unique<WebStreams>(terminal); }
 std::unique_ptr<Clock> make_web_clock() { return std::make_unique<WebClock>(); }
+std::unique_ptr<PictureFiles> make_web_picture_files() { return std::make_unique<WebPictureFiles>(); }
 
 PageRequest page_request() { return {request_field(0), request_field(1)}; }
 void report_page_state(const char* state) { page_state(state); }
