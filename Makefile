@@ -81,11 +81,13 @@ install: deps
 # with Debian's hardening flags, all of them.
 DEB_BUILD ?= build-deb
 deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
-deb: deb-deps
+# The web page goes in too, for the replay tool's --gallery to copy.
+deb: deb-deps web
 	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYRO_TESTS=OFF -DGYRO_BENCHMARKS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DGYRO_DEBIAN_FILES=ON >/dev/null
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DGYRO_DEBIAN_FILES=ON \
+	  -DGYRO_WEB_PAGE=$(WEB_PAGE) >/dev/null
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 

@@ -100,7 +100,9 @@ void register_levels(Display* shown_on, const char* where) {
 }
 
 bool window_opens() {
-  window = make_sdl_display();
+  WindowLinks links;
+  links.passes = passes_drawn;
+  window = make_sdl_display(links);
   const std::optional<std::string> failure = window->open();
   if (failure) {
     std::printf("tempo_bench: no window (%s): in memory only\n", failure->c_str());

@@ -8,8 +8,11 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bare_limit.h"
 #include "engine/draw.h"
@@ -21,7 +24,7 @@
 namespace {
 
 using namespace gyro;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Passes everything to the real display, noting when presents and pumps happen.
 class TimedDisplay final : public Display {
@@ -30,12 +33,12 @@ class TimedDisplay final : public Display {
   std::optional<std::string> open() override { return real_->open(); }
   void present(const Surface& surface) override {
     ++presents;
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     real_->present(surface);
-    presenting += Clock::now() - start;
+    presenting += SteadyClock::now() - start;
   }
   void pump_events(Keyboard& keyboard) override {
-    const auto now = Clock::now();
+    const auto now = SteadyClock::now();
     if (pumps++ > 0) longest_gap = std::max(longest_gap, now - last_pump);
     last_pump = now;
     real_->pump_events(keyboard);
@@ -49,9 +52,9 @@ class TimedDisplay final : public Display {
   }
   unsigned presents = 0;
   unsigned pumps = 0;
-  Clock::duration longest_gap{};
-  Clock::duration presenting{};
-  Clock::time_point last_pump{};
+  SteadyClock::duration longest_gap{};
+  SteadyClock::duration presenting{};
+  SteadyClock::time_point last_pump{};
 
  private:
   std::unique_ptr<Display> real_;
@@ -59,7 +62,7 @@ class TimedDisplay final : public Display {
 
 
 std::unique_ptr<TimedDisplay> display;
-std::unique_ptr<gyro::Clock> system_clock;
+std::unique_ptr<Clock> system_clock;
 MemoryBackends memory;
 
 // The real clock and pacing, shown in the window or in memory only.
@@ -73,7 +76,9 @@ Backends real_use_backends(Display* shown_on) {
 }
 
 bool open_window() {
-  display = std::make_unique<TimedDisplay>(make_sdl_display());
+  WindowLinks links;
+  links.passes = passes_drawn;
+  display = std::make_unique<TimedDisplay>(make_sdl_display(links));
   system_clock = make_system_clock();
   memory.terminal.is_available = false;
   install_backends(real_use_backends(display.get()));
@@ -94,9 +99,9 @@ void BM_WindowDraw(benchmark::State& state) {
   install_backends(real_use_backends(display.get()));
   bench::set_up_chain();
   display->reset_counts();
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   for (auto _ : state) draw_passes(bench::passes_per_iteration);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
   state.SetItemsProcessed(state.iterations() * bench::passes_per_iteration);
   state.counters["presents_per_s"] = display->presents / seconds;
   state.counters["ms_per_present"] =
@@ -111,13 +116,20 @@ double cpu_seconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The final wait: polls with nothing drawn, for three seconds.
-void report_still_picture_cost() {
+// The final wait: polls with nothing drawn. Once settled, the still picture
+// sleeps until an event comes, so a poll may never return: a second thread
+// measures three seconds of it and ends the process.
+[[noreturn]] void report_still_picture_cost() {
   const double cpu_before = cpu_seconds();
-  const auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(3)) KeyEvent();
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("still picture: %.2f %% of a core\n", 100.0 * (cpu_seconds() - cpu_before) / wall);
+  const auto start = SteadyClock::now();
+  std::thread([cpu_before, start] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    std::printf("still picture: %.2f %% of a core\n", 100.0 * (cpu_seconds() - cpu_before) / wall);
+    std::fflush(stdout);
+    std::_Exit(0);
+  }).detach();
+  for (;;) KeyEvent();
 }
 
 }  // namespace
@@ -137,5 +149,4 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   install_backends(real_use_backends(display.get()));
   report_still_picture_cost();
-  release_backends();
 }

@@ -47,6 +47,12 @@ add_custom_target(gyro_icon ALL DEPENDS ${GYRO_ICON})
 install(FILES ${GYRO_ICON}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${GYRO_ICON_SIZE}x${GYRO_ICON_SIZE}/apps)
 
+# The web page, when this build was given one (`make web` makes it): the
+# replay tool's --gallery copies it beside its index.
+if(GYRO_WEB_PAGE)
+  install(FILES ${GYRO_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/gyroglyphicon OPTIONAL)
+endif()
+
 # The desktop entry starts the program in a terminal: its dialogue is text.
 set(GYRO_DESKTOP_EXEC ${CMAKE_INSTALL_FULL_BINDIR}/gyroglyphicon)
 configure_file(packaging/gyroglyphicon.desktop.in ${GYRO_PACKAGING_DIR}/${GYRO_APP_ID}.desktop @ONLY)

@@ -14,10 +14,12 @@ set(GYRO_CORE_SOURCES
   src/engine/draw.cpp
   src/engine/program_state.cpp
   src/models/display_choice.cpp
+  src/models/formatted.cpp
   src/models/indexed_png.cpp
   src/models/key_parser.cpp
   src/models/key_wait.cpp
   src/models/picture_name.cpp
+  src/models/picture_title.cpp
   src/models/plain_text_view.cpp
   src/models/status_row.cpp
   src/models/reduce.cpp
@@ -26,6 +28,7 @@ set(GYRO_CORE_SOURCES
   src/models/terminal_replies.cpp
   src/models/text_screen.cpp
   src/models/video_choice.cpp
+  src/models/whole_number.cpp
   src/services/graphics.cpp
   src/services/installed_backends.cpp
   src/services/keys.cpp
@@ -45,20 +48,37 @@ set(GYRO_POSIX_SOURCES
   src/backends/posix/signal_watchdog.cpp
   src/backends/posix/system_clock.cpp
   src/backends/posix/stop_and_resize_signals.cpp
+  src/backends/posix/write_all.cpp
 )
 
 # gyro_terminal: the controlling terminal through ncurses, and the picture
 # shown in it (kitty images as PNG or zlib data, sixel through libsixel).
 set(GYRO_TERMINAL_SOURCES
   src/backends/terminal/curses_terminal.cpp
+  src/backends/terminal/display_with_keys.cpp
   src/backends/terminal/image_encoders.cpp
-  src/backends/terminal/terminal_display.cpp
+  src/backends/terminal/key_reading.cpp
+  src/backends/terminal/picture_writer.cpp
+  src/backends/terminal/terminal_description.cpp
+  src/backends/terminal/terminal_modes.cpp
+  src/backends/terminal/terminal_picture_display.cpp
+  src/backends/terminal/terminal_query.cpp
+  src/backends/terminal/text_view_drawing.cpp
+  src/backends/terminal/user_display.cpp
 )
 
 # gyro_sdl: the window.
 set(GYRO_SDL_SOURCES
+  src/backends/sdl/picture_texture.cpp
+  src/backends/sdl/presenter_thread.cpp
   src/backends/sdl/sdl_display.cpp
   src/backends/sdl/sdl_keys.cpp
+  src/backends/sdl/still_picture_sleep.cpp
+  src/backends/sdl/video_start.cpp
+  src/backends/sdl/window_and_renderer.cpp
+  src/backends/sdl/window_events.cpp
+  src/backends/sdl/window_title.cpp
+  src/backends/sdl/x_connection.cpp
 )
 
 # gyro_files: the pictures the programs save, as indexed PNG files.
@@ -70,23 +90,45 @@ set(GYRO_FILES_SOURCES
 # gyro_replay: a summary line back into its picture, as a PNG or an animated
 # GIF, headless on the core or in the program's window.
 set(GYRO_REPLAY_SOURCES
+  src/replay/explore_options.cpp
+  src/replay/gallery.cpp
   src/replay/image_files.cpp
+  src/replay/labels.cpp
+  src/replay/line_reader.cpp
+  src/replay/lines_run.cpp
+  src/replay/live_view.cpp
+  src/replay/made_lines.cpp
+  src/replay/messages.cpp
   src/replay/options.cpp
   src/replay/output_file.cpp
   src/replay/parallel.cpp
+  src/replay/picture_outputs.cpp
+  src/replay/picture_render.cpp
+  src/replay/pixel_font.cpp
   src/replay/progress.cpp
+  src/replay/random_lines.cpp
+  src/replay/render.cpp
+  src/replay/render_backends.cpp
+  src/replay/sheet.cpp
+  src/replay/summary_line.cpp
+  src/replay/temporary_files.cpp
+  src/replay/tool.cpp
+  src/replay/vary.cpp
+  src/replay/worker_messages.cpp
+  src/replay/worker_processes.cpp
+)
+
+# The web page: the core, the replay's reading and drawing of a line (and
+# its random lines, neighbours and thumbnails), the browser's backend and the
+# page's entry.
+set(GYRO_WEB_SOURCES
+  src/backends/web/web_backends.cpp
+  src/replay/random_lines.cpp
   src/replay/render.cpp
   src/replay/sheet.cpp
   src/replay/summary_line.cpp
-  src/replay/tool.cpp
-)
-
-# The web page: the core, the replay's reading and drawing of a line, the
-# browser's backend and the page's entry.
-set(GYRO_WEB_SOURCES
-  src/backends/web/web_backends.cpp
-  src/replay/render.cpp
-  src/replay/summary_line.cpp
+  src/replay/vary.cpp
+  src/app/web_explore.cpp
   src/app/web_page.cpp
 )
 

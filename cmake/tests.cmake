@@ -19,6 +19,15 @@ gtest_discover_tests(replay_tests PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 30)
 add_test(NAME replay.file_size_limit
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/replay/file_size_limit.sh $<TARGET_FILE:gyroglyphicon-render>)
 set_tests_properties(replay.file_size_limit PROPERTIES TIMEOUT 60)
+add_test(NAME replay.killed_jobs
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/replay/killed_jobs.sh $<TARGET_FILE:gyroglyphicon-render>)
+set_tests_properties(replay.killed_jobs PROPERTIES TIMEOUT 120)
+
+# A gallery's index as a browser reads it (Python's html.parser).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME replay.gallery_index COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/replay/gallery_index.py
+                                           $<TARGET_FILE:gyroglyphicon-render>)
+set_tests_properties(replay.gallery_index PROPERTIES TIMEOUT 120)
 
 # The real backends' decisions that need their libraries' own types: every
 # tests/native/*_test.cpp.
@@ -27,6 +36,16 @@ add_executable(native_tests ${GYRO_NATIVE_TEST_SOURCES})
 target_link_libraries(native_tests PRIVATE gyro_native SDL2::SDL2 PNG::PNG ZLIB::ZLIB PkgConfig::SIXEL GTest::gtest
                                            GTest::gtest_main)
 gtest_discover_tests(native_tests PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 30)
+
+# The built program in a pseudo-terminal whose other end each test reads as
+# it chooses (or not at all): every tests/pty/*_test.cpp. One at a time with
+# the other end-to-end tests, as they are as heavy.
+file(GLOB GYRO_PTY_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/pty/*_test.cpp)
+add_executable(pty_tests ${GYRO_PTY_TEST_SOURCES} tests/pty/program_in_pty.cpp)
+target_link_libraries(pty_tests PRIVATE GTest::gtest GTest::gtest_main util Threads::Threads)
+target_compile_definitions(pty_tests PRIVATE GYRO_PROGRAM="$<TARGET_FILE:gyroglyphicon>")
+add_dependencies(pty_tests gyroglyphicon)
+gtest_discover_tests(pty_tests PROPERTIES TIMEOUT 180 LABELS e2e RESOURCE_LOCK e2e DISCOVERY_TIMEOUT 30)
 
 # Every folder includes only what its layer may, and every library is made
 # of its layers' sources.

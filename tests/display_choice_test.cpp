@@ -44,7 +44,10 @@ const Case cases[] = {
     {"sixel_by_hand_over_a_window", {S::sixel, true, true, false, false, nothing_special}, K::sixel},
     {"cells_by_hand_over_kitty", {S::cells, false, true, false, false, kitty_and_sixel}, K::cells},
     {"dumb_terminal_silent", {S::automatic, false, true, false, true, no_answer}, K::none},
-    {"dumb_terminal_that_answers", {S::automatic, false, true, false, true, sixel_only}, K::sixel},
+    // Never asked, and not drawn on whatever it would have said.
+    {"dumb_terminal_even_if_it_answered", {S::automatic, false, true, false, true, sixel_only}, K::none},
+    {"dumb_terminal_set_as_the_terminal", {S::terminal, false, true, false, true, std::nullopt}, K::none},
+    {"dumb_terminal_with_a_window", {S::automatic, true, true, false, true, std::nullopt}, K::window},
     {"dumb_terminal_by_hand", {S::cells, false, true, false, true, std::nullopt}, K::cells},
     {"silent_terminal_gets_cells", {S::automatic, false, true, false, false, no_answer}, K::cells},
     {"by_hand_needs_a_terminal", {S::cells, false, false, false, false, std::nullopt}, K::none},
@@ -69,6 +72,37 @@ TEST(DisplayChoice, WindowTriedAndTerminalAskedOnlyWhereTheSettingLeavesTheChoic
     EXPECT_EQ(tries_window(e.setting), e.window) << static_cast<int>(e.setting);
     EXPECT_EQ(asks_terminal(e.setting), e.asks) << static_cast<int>(e.setting);
   }
+}
+
+// A terminal that takes no escape sequence is written none: not even the
+// query, unless an image was chosen by hand (which asks only its size).
+TEST(DisplayChoice, SendsTheQueryOnlyWhereItCanBeTaken) {
+  struct Expected {
+    DisplaySetting setting;
+    bool terminal;
+    bool dumb;
+    bool sends;
+  };
+  for (const Expected e : {Expected{S::automatic, true, false, true}, Expected{S::automatic, true, true, false},
+                           Expected{S::terminal, true, false, true}, Expected{S::terminal, true, true, false},
+                           Expected{S::kitty, true, true, true}, Expected{S::sixel, true, false, true},
+                           Expected{S::cells, true, false, false}, Expected{S::window, true, false, false},
+                           Expected{S::automatic, false, false, false}, Expected{S::kitty, false, false, false}}) {
+    DisplayFacts facts;
+    facts.setting = e.setting;
+    facts.terminal = e.terminal;
+    facts.dumb = e.dumb;
+    EXPECT_EQ(sends_query(facts), e.sends) << static_cast<int>(e.setting) << (e.terminal ? " terminal" : "")
+                                           << (e.dumb ? " dumb" : "");
+  }
+}
+
+TEST(DisplayChoice, SaysWhyTheTerminalShowsNothing) {
+  DisplayFacts facts;
+  EXPECT_EQ(no_terminal_display_reason(facts), "no terminal to show it in");
+  facts.terminal = true;
+  facts.dumb = true;
+  EXPECT_EQ(no_terminal_display_reason(facts), "the terminal (TERM=dumb) cannot show a picture");
 }
 
 TEST(DisplayChoice, ReadsTheSetting) {

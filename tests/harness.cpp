@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "services/graphics.h"
+#include "services/picture_files.h"
 #include "services/text_console.h"
 
 namespace gyro::testing {
@@ -41,6 +42,7 @@ Outcome run(const Script& script) {
   outcome.display_closes = memory->display.closes;
   outcome.terminal_restores = memory->terminal.restores;
   outcome.saved = memory->picture_files.files;
+  outcome.note = picture_note();
   for (const std::string& name : script.existing_files) outcome.saved.erase(name);
   return outcome;
 }

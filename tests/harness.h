@@ -78,6 +78,8 @@ struct Outcome {
   unsigned display_waits = 0;
   unsigned display_closes = 0;
   unsigned terminal_restores = 0;
+  // What s in the still picture did last, as the title says it.
+  std::string note;
   // The pictures saved, by name (the existing files left out).
   std::map<std::string, MemoryPictureFiles::Saved> saved;
 };

@@ -55,8 +55,10 @@ const Case cases[] = {
     {"esc_after_the_wait", {"\x1b", wait}, {ESC}},
     {"wait_without_esc_gives_nothing", {"a", wait, wait}, {'a'}},
     {"esc_esc", {"\x1b\x1b", wait}, {ESC, ESC}},
-    {"esc_esc_first_settled_at_once", {"\x1b\x1b"}, {ESC}},
-    {"esc_then_sequence", {"\x1b\x1b[A"}, {ESC, keys::up}},
+    {"esc_esc_waits_for_what_the_second_begins", {"\x1b\x1b"}, {}},
+    {"esc_esc_esc", {"\x1b\x1b\x1b", wait}, {ESC, ESC, ESC}},
+    {"esc_esc_then_a_letter_later", {"\x1b\x1b", wait, "a"}, {ESC, ESC, 'a'}},
+    {"esc_waited_then_sequence", {"\x1b", wait, "\x1b[A"}, {ESC, keys::up}},
     {"esc_waited_then_bracket_is_plain", {"\x1b", wait, "[A"}, {ESC, '[', 'A'}},
     {"alt_letter", {"\x1bx"}, {keys::alt('x')}},
     {"alt_bracket_bare_introducer", {"\x1b[", wait}, {keys::alt('[')}},
@@ -64,6 +66,29 @@ const Case cases[] = {
     {"alt_bracket_broken_by_enter", {"\x1b[\r"}, {keys::alt('['), keys::enter}},
     {"esc_then_control_byte", {"\x1b\x7f"}, {keys::other}},
     {"esc_then_utf8", {"\x1b\xc3"}, {keys::other}},
+
+    // An ESC before a whole key is Alt with it, never Esc: Alt with the
+    // arrows and Page Up and Down (kUP3, kDN3, kLFT3, kRIT3; kdl1 and kil1
+    // of linux-m1 and putty-m1), and tw100's ESC ESC E and ESC ESC a.
+    {"alt_arrows",
+     {"\x1b\x1b[A\x1b\x1b[B\x1b\x1b[C\x1b\x1b[D"},
+     {keys::other, keys::other, keys::other, keys::other}},
+    {"alt_page_up_and_down", {"\x1b\x1b[5~\x1b\x1b[6~"}, {keys::other, keys::other}},
+    {"alt_alt_letters", {"\x1b\x1b" "E" "\x1b\x1b" "a"}, {keys::other, keys::other}},
+    {"alt_ss3_arrow", {"\x1b\x1bOA"}, {keys::other}},
+    {"alt_linux_console_f1", {"\x1b\x1b[[A"}, {keys::other}},
+    {"alt_split_anywhere", {"\x1b", "\x1b", "[", "5", "~"}, {keys::other}},
+    {"alt_bare_introducer", {"\x1b\x1b[", wait}, {keys::other}},
+    {"alt_sequence_broken_by_enter", {"\x1b\x1b[1\r"}, {keys::other, keys::enter}},
+    {"alt_letter_then_arrow", {"\x1b\x1bx\x1b[A"}, {keys::other, keys::up}},
+    // An Esc typed just before an answer or a string is still Esc.
+    {"esc_before_an_answer", {"\x1b\x1b[?62;4c"}, {ESC}},
+    {"esc_before_a_size_report", {"\x1b\x1b[4;480;640t", "a"}, {ESC, 'a'}},
+    {"esc_before_a_string", {"\x1b\x1b_Gi=31;OK\x1b\\"}, {ESC}},
+    {"esc_before_a_string_ended_by_bel", {"\x1b\x1b]11;rgb:0/0/0\x07"}, {ESC}},
+    {"esc_before_an_unfinished_string", {"\x1b\x1bPxyz", wait}, {ESC}},
+    {"esc_before_a_string_broken_off", {"\x1b\x1bPxyz\x1b[B"}, {ESC, keys::down}},
+    {"esc_before_a_string_ending_in_esc", {"\x1b\x1bPxyz\x1b", wait}, {ESC, ESC}},
 
     // xterm cursor and editing keys, both cursor modes.
     {"arrows_csi", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {keys::up, keys::down, keys::right, keys::left}},
@@ -158,18 +183,26 @@ INSTANTIATE_TEST_SUITE_P(Bytes, KeyParserCase, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string{info.param.name}; });
 
 // Every well-formed sequence, whatever its final byte, gives exactly one key
-// and none of them Esc: a cursor key must never end the drawing. Only the
-// terminal's own reports (final t, and c after a private marker) give none.
+// and none of them Esc, with an ESC before it (Alt) or not: a cursor key
+// must never end the drawing. Only the terminal's own reports (final t, and
+// c after a private marker) give none, and an ESC before them is Esc.
 TEST(KeyParser, NoSequenceIsEsc) {
-  for (const std::string introducer : {"\x1b[", "\x1b[1;5", "\x1b[3;2", "\x1bO", "\x1b[[", "\x1b[?25"}) {
-    for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {
-      KeyParser parser;
-      const std::vector<u16> keys = run(parser, {introducer + static_cast<char>(final_byte), wait});
-      const bool csi = introducer.starts_with("\x1b[") && introducer != "\x1b[[";
-      const bool report = csi && (final_byte == 't' || (final_byte == 'c' && introducer == "\x1b[?25"));
-      ASSERT_EQ(keys.size(), report ? 0u : 1u) << introducer.substr(1) << static_cast<char>(final_byte);
-      if (report) continue;
-      EXPECT_NE(keys[0], ESC) << introducer.substr(1) << static_cast<char>(final_byte);
+  for (const std::string plain : {"\x1b[", "\x1b[1;5", "\x1b[3;2", "\x1bO", "\x1b[[", "\x1b[?25"}) {
+    for (const std::string& introducer : {plain, "\x1b" + plain}) {
+      const bool alt = introducer.starts_with("\x1b\x1b");
+      const std::string name = (alt ? "ESC " : "") + plain.substr(1);
+      for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {
+        KeyParser parser;
+        const std::vector<u16> keys = run(parser, {introducer + static_cast<char>(final_byte), wait});
+        const bool csi = plain.starts_with("\x1b[") && plain != "\x1b[[";
+        const bool report = csi && (final_byte == 't' || (final_byte == 'c' && plain == "\x1b[?25"));
+        if (report) {
+          EXPECT_EQ(keys, alt ? std::vector<u16>{ESC} : std::vector<u16>{}) << name << static_cast<char>(final_byte);
+          continue;
+        }
+        ASSERT_EQ(keys.size(), 1u) << name << static_cast<char>(final_byte);
+        EXPECT_NE(keys[0], ESC) << name << static_cast<char>(final_byte);
+      }
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "models/status_row.h"
-#include "models/terminal_picture.h"
+#include "models/picture_title.h"
 
 namespace gyro {
 namespace {

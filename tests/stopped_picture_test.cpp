@@ -73,7 +73,7 @@ TEST(SavingThePicture, SInTheStillPictureSavesWhatIsShownAndSaysSo) {
   ASSERT_EQ(o.saved.begin()->first, saved_picture_name(line_of(o), 300));
   EXPECT_TRUE(same_picture(o.saved.begin()->second.pixels, o.surface.pixels()));
   EXPECT_EQ(o.saved.begin()->second.background, o.surface.background());
-  EXPECT_EQ(o.passes.note, "saved " + saved_picture_name(line_of(o), 300)) << "for the title";
+  EXPECT_EQ(o.note, "saved " + saved_picture_name(line_of(o), 300)) << "for the title";
   EXPECT_EQ(o.err, "gyroglyphicon: saved " + saved_picture_name(line_of(o), 300) + "\n");
   EXPECT_GT(lit_pixels(o.surface.pixels()), 0u) << "a picture worth comparing";
 }
@@ -108,7 +108,7 @@ TEST(SavingThePicture, AFailureIsSaidAndThePictureWaitsForEscAsBefore) {
   const Outcome o = run(script);
   EXPECT_EQ(o.result.status, 1);
   EXPECT_TRUE(o.saved.empty());
-  EXPECT_EQ(o.passes.note, "not saved: Read-only file system");
+  EXPECT_EQ(o.note, "not saved: Read-only file system");
   const std::string line = line_of(o);
   EXPECT_EQ(o.err, count_line(300, line) + "\ngyroglyphicon: could not save " + saved_picture_name(line, 300) +
                        ": Read-only file system\n");

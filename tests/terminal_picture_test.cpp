@@ -1,9 +1,9 @@
-// The picture as the terminal shows it: its scale, its frame, its cells and
-// the title.
+// The picture as the terminal shows it: its scale, its frame and its cells.
 #include "models/terminal_picture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace gyro {
@@ -15,7 +15,10 @@ TEST(TerminalPicture, FitsThePixelsAtAWholeNumberScale) {
   };
   for (const Case c : {Case{640, 480, 1, 1}, Case{1279, 959, 1, 1}, Case{1280, 960, 2, 1}, Case{1920, 1000, 2, 1},
                        Case{3000, 1440, 3, 1}, Case{639, 480, 1, 2}, Case{320, 240, 1, 2}, Case{319, 400, 1, 3},
-                       Case{800, 200, 1, 3}, Case{1, 1, 1, 640}, Case{0, 0, 1, 1}}) {
+                       Case{800, 200, 1, 3}, Case{1, 1, 1, 640}, Case{0, 0, 1, 1},
+                       // The largest believed, and beyond it: as of unknown size.
+                       Case{16384, 16384, 25, 1}, Case{16385, 960, 1, 1}, Case{99999999, 99999999, 1, 1},
+                       Case{2147483647, 2147483647, 1, 1}}) {
     const PictureFit fit = fit_pixels(c.width, c.height);
     EXPECT_EQ(fit.magnify, c.magnify) << c.width << "x" << c.height;
     EXPECT_EQ(fit.reduce, c.reduce) << c.width << "x" << c.height;
@@ -27,6 +30,53 @@ TEST(TerminalPicture, FitsThePixelsAtAWholeNumberScale) {
       EXPECT_LE(height, c.height);
     }
   }
+}
+
+// What a hostile or broken terminal says of its size never makes a picture
+// wider or taller than any terminal shows; where its pixels cannot be
+// believed, the picture fits its cells at 8 x 16 pixels a cell.
+TEST(TerminalPicture, FitsAnImageToWhatTheTerminalSays) {
+  struct Case {
+    std::int64_t columns, rows, x_pixels, y_pixels;
+    bool keep_last_row;
+    int magnify, reduce;
+  };
+  constexpr std::int64_t int_max = 2147483647;
+  for (const Case c : {
+           Case{160, 50, 1280, 1000, false, 2, 1},
+           // One row short: 990 x 29 / 30 = 957 pixels, too few for scale 2.
+           Case{100, 30, 1280, 990, false, 2, 1},
+           Case{100, 30, 1280, 990, true, 1, 1},
+           Case{100, 30, 16384, 16384, false, 25, 1},
+           // Unbelievable: 100 x 30 cells are 800 x 480, 200 x 60 are 1600 x 960.
+           Case{100, 30, 16385, 16385, false, 1, 1},
+           Case{100, 30, 99999999, 99999999, false, 1, 1},
+           Case{200, 60, 99999999, 99999999, false, 2, 1},
+           Case{100, 30, 65535, 65535, false, 1, 1},
+           // 80 x 23 rows: 640 x 368 pixels; 120 x 49: 960 x 784.
+           Case{80, 24, int_max, int_max, true, 1, 2},
+           Case{120, 50, int_max, int_max, true, 1, 1},
+           // Half said: the cells.
+           Case{80, 24, 1280, 0, false, 1, 2},
+           // Countless cells: no more than the largest picture.
+           Case{65535, 65535, 0, 0, false, 25, 1},
+           Case{int_max, int_max, int_max, int_max, true, 25, 1},
+           // Nothing known: as it is.
+           Case{0, 0, 0, 0, false, 1, 1},
+       }) {
+    const PictureFit fit = fit_image({c.columns, c.rows, c.x_pixels, c.y_pixels}, c.keep_last_row);
+    EXPECT_EQ(fit.magnify, c.magnify) << c.columns << "x" << c.rows << ", " << c.x_pixels << "x" << c.y_pixels;
+    EXPECT_EQ(fit.reduce, c.reduce) << c.columns << "x" << c.rows << ", " << c.x_pixels << "x" << c.y_pixels;
+  }
+}
+
+TEST(TerminalPicture, FrameNeverLargerThanTheLargestTextArea) {
+  Surface surface;
+  surface.reset();
+  const ColourGrid frame = frame_colours(surface, {1000, 1});
+  EXPECT_EQ(frame.width, 16000);
+  EXPECT_EQ(frame.height, 12000);
+  EXPECT_EQ(frame.colours.size(), std::size_t{16000} * 12000);
 }
 
 TEST(TerminalPicture, FitsTheCellsTwoPixelsToACell) {
@@ -97,17 +147,6 @@ TEST(TerminalPicture, OnlyChangedCellsAreSent) {
 TEST(TerminalPicture, OddHeightEndsInBlack) {
   ColourGrid picture = grid_of(1, 1, 14);
   EXPECT_EQ(cell_updates(picture, {}), "\x1b[1;1H\x1b[93;40m\u2580\x1b[0m");
-}
-
-TEST(TerminalPicture, Title) {
-  EXPECT_EQ(picture_title(12345, false, Tempo::per_second(4'000)),
-            "GYROGLYPHICON \u2014 12,345 passes \u2014 4 k/s (\u2212/+) \u2014 Esc stops");
-  EXPECT_EQ(picture_title(1234, false), "GYROGLYPHICON \u2014 1,234 passes \u2014 unpaced (\u2212/+) \u2014 Esc stops");
-  EXPECT_EQ(picture_title(99, true, Tempo::per_second(250)),
-            "GYROGLYPHICON \u2014 stopped at 99 passes \u2014 s saves \u2014 Esc closes");
-  EXPECT_EQ(picture_title(1'000'000, true, {}, "saved gyroglyphicon-3_n_2_2_1_40_0-1000000.png"),
-            "GYROGLYPHICON \u2014 stopped at 1,000,000 passes \u2014 saved gyroglyphicon-3_n_2_2_1_40_0-1000000.png "
-            "\u2014 Esc closes");
 }
 
 }  // namespace

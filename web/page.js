@@ -1,6 +1,7 @@
 // The page's side of the program: the text screen and the picture on their
-// canvases, the keyboard, and the buttons. The program calls GyroPage from
-// its backends (src/backends/web/web_backends.cpp); nothing here talks to any
+// canvases, the answer field, the keyboard, the buttons, and the same things
+// again as text for screen readers. The program calls GyroPage from its
+// backends (src/backends/web/web_backends.cpp); nothing here talks to any
 // network.
 var GyroPage = (function () {
   'use strict';
@@ -11,32 +12,56 @@ var GyroPage = (function () {
   const CELL_HEIGHT = 16;
   const WIDTH = 640;
   const HEIGHT = 480;
+  const TEXT_HEIGHT = ROWS * CELL_HEIGHT;
   // The sixteen colours of the text screen and the picture, as #RRGGBB.
   const TEXT_COLOURS = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
                         '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
   // Key codes as the program reads them: scan code high, character low.
-  const NAMED_KEYS = {Enter: 0x1C0D, Backspace: 0x0E08, Tab: 0x0F09, Escape: 0x011B,
+  // Tab is not among them: it moves between the page's controls.
+  const NAMED_KEYS = {Enter: 0x1C0D, Backspace: 0x0E08, Escape: 0x011B,
                       ArrowUp: 0x4800, ArrowDown: 0x5000, ArrowLeft: 0x4B00, ArrowRight: 0x4D00,
                       Home: 0x4700, End: 0x4F00, PageUp: 0x4900, PageDown: 0x5100, Insert: 0x5200, Delete: 0x5300};
   const KEY_ENTER = 0x1C0D;
+  const KEY_BACKSPACE = 0x0E08;
+  const KEY_ESC = 0x011B;
+  // The program keeps this much of a typed line, as a terminal's own line
+  // buffer would; the answer field holds no more.
+  const LONGEST_TYPED_LINE = 4096;
+  // No dialogue needs more than a few hundred characters: a longer paste is
+  // a mistake, and is cut here rather than typed for minutes.
+  const LONGEST_PASTE = 65536;
+  // Pasted characters handed over per turn of the browser: the program
+  // answers them in about a millisecond, and a click waits for no more.
+  const PASTE_SLICE = 512;
+  // The live log keeps the newest of what it said.
+  const LOG_ENTRIES = 40;
+  const PAGE_PADDING = 8;
+  const GAP = 12;
 
   const element = (id) => document.getElementById(id);
   const text = {canvas: null, context: null, cells: new Uint8Array(2 * COLUMNS * ROWS), row: 0, column: 0,
-                drawn: null, cursorDrawn: null};
+                drawn: null, cursorDrawn: null, backing: 0, renderPending: false, mirrored: ''};
   const picture = {canvas: null, context: null, image: null, words: null};
-  const keys = [];
-  let keyWaiter = null;
-  let waitingForKey = false;
   let state = 'loading';
-  let passesDrawn = null;
   let output = '';
   let summaryLine = '';
   let messages = [];
   let replayLine = '';
-  let pictureShown = false;
-  // The still picture as the replay tool writes it, and its file name.
+  // The line of the picture being drawn, from the program once it draws.
+  let pictureLine = '';
+  // The tempo and its keys while drawing, what s did in the still picture,
+  // and the still picture as the replay tool writes it, with its file name.
+  let tempoWords = '';
+  let savedWords = '';
   let stillPicture = null;
-  let statusText = '';
+  let saveWanted = false;
+  let pictureShown = false;
+  // The count as the picture last showed it, and once the picture stands
+  // still (or the address gave it), the exact count of the picture.
+  let passesSoFar = null;
+  let passesDrawn = null;
+  let passesExact = false;
+  let countShownAt = -Infinity;
   // When the drawing began and when its passes were all drawn, in ms.
   let drawingStarted = null;
   let drawingTook = null;
@@ -45,54 +70,77 @@ var GyroPage = (function () {
   let presents = 0;
   let lastTurn = null;
   let longestTurnGap = 0;
+  // Waits of the still picture for a key: each is a look that found no Esc.
+  let stillWaits = 0;
 
-  function byteAt(pointer) { return HEAPU8[pointer]; }
+  // Keys typed or pasted, in order, until the program takes them; each key
+  // costs the same however many wait.
+  const keys = {
+    items: [],
+    head: 0,
+    get length() { return this.items.length - this.head; },
+    push(code) { this.items.push(code); },
+    shift() {
+      const code = this.items[this.head++];
+      if (this.head === this.items.length) {
+        this.items = [];
+        this.head = 0;
+      } else if (this.head >= 4096 && 2 * this.head >= this.items.length) {
+        this.items = this.items.slice(this.head);
+        this.head = 0;
+      }
+      return code;
+    },
+  };
+  let keyWaiter = null;
+  let waitingForKey = false;
+  // The line being typed, as the program holds it once it has taken every
+  // key given: the answer field shows it and edits are sent as keys.
+  let typed = '';
+  let composing = false;
+  // What the live log said last, so that a prompt asked again says so.
+  const told = {prompt: '', answered: true};
+  // Pasted text still to be typed, and where typing it stands.
+  const pasting = {text: '', at: 0, scheduled: false, channel: null};
 
-  // The address: "#LINE" or "#LINE&passes=N", the line URL-encoded.
-  function readRequest() {
-    const hash = window.location.hash.replace(/^#/, '');
-    if (hash === '') return ['', ''];
-    let line = hash;
-    let passes = '';
-    const at = hash.lastIndexOf('&passes=');
-    if (at >= 0) {
-      line = hash.slice(0, at);
-      passes = hash.slice(at + '&passes='.length);
-    }
-    try {
-      return [decodeURIComponent(line), decodeURIComponent(passes)];
-    } catch (e) {
-      return [line, passes];
-    }
-  }
+  // ---- The text screen --------------------------------------------------
 
-  // The browser's monospace font, as large as fits a cell of 8 x 16.
-  function fitFont(context) {
-    let size = 16;
+  // The browser's monospace font, as large as fits a cell, in device pixels.
+  function fitFont(context, scale) {
+    let size = Math.floor(CELL_HEIGHT * scale);
     for (; size > 6; --size) {
       context.font = size + 'px monospace';
-      const m = context.measureText('M');
-      if (m.width <= CELL_WIDTH + 0.01) break;
+      if (context.measureText('M').width <= CELL_WIDTH * scale + 0.01) break;
     }
     return size;
+  }
+
+  // A cell's edges in the canvas's own pixels: whole pixels, so that a cell
+  // drawn again covers all of what it showed before.
+  function cellBox(row, column) {
+    const b = text.backing;
+    const x = Math.round(column * CELL_WIDTH * b);
+    const y = Math.round(row * CELL_HEIGHT * b);
+    return {x: x, y: y, width: Math.round((column + 1) * CELL_WIDTH * b) - x,
+            height: Math.round((row + 1) * CELL_HEIGHT * b) - y};
   }
 
   function drawCell(row, column) {
     const i = 2 * (row * COLUMNS + column);
     const ctx = text.context;
-    const x = column * CELL_WIDTH;
-    const y = row * CELL_HEIGHT;
+    const box = cellBox(row, column);
+    const b = text.backing;
     ctx.fillStyle = '#000000';
-    ctx.fillRect(x, y, CELL_WIDTH, CELL_HEIGHT);
+    ctx.fillRect(box.x, box.y, box.width, box.height);
     const code = text.cells[i];
     const colour = TEXT_COLOURS[text.cells[i + 1] & 15];
     if (code > 32 && code !== 127) {
       ctx.fillStyle = colour;
-      ctx.fillText(String.fromCharCode(code), x + CELL_WIDTH / 2, y + CELL_HEIGHT - 4);
+      ctx.fillText(String.fromCharCode(code), box.x + box.width / 2, box.y + (CELL_HEIGHT - 4) * b);
     }
     if (row === text.row && column === text.column) {
       ctx.fillStyle = colour === '#000000' ? '#aaaaaa' : colour;
-      ctx.fillRect(x, y + CELL_HEIGHT - 3, CELL_WIDTH, 2);
+      ctx.fillRect(box.x, box.y + Math.round((CELL_HEIGHT - 3) * b), box.width, Math.max(1, Math.round(2 * b)));
     }
   }
 
@@ -115,30 +163,127 @@ var GyroPage = (function () {
     text.cursorDrawn = [text.row, text.column];
   }
 
-  function showView(name) {
-    text.canvas.hidden = name !== 'text';
-    picture.canvas.hidden = name !== 'picture';
-    fitToWindow();
+  // The canvas holds as many pixels as it covers on the screen, so that its
+  // letters are sharp at any size.
+  function setTextBacking(scale) {
+    const backing = Math.max(1, Math.round(scale * (window.devicePixelRatio || 1) * 100) / 100);
+    if (backing === text.backing) return;
+    text.backing = backing;
+    text.canvas.width = Math.round(WIDTH * backing);
+    text.canvas.height = Math.round(TEXT_HEIGHT * backing);
+    text.context.textAlign = 'center';
+    fitFont(text.context, backing);
+    text.drawn = null;
+    text.cursorDrawn = null;
+    redrawText();
   }
 
-  // Whole-number scales only, so that every pixel stays sharp.
+  function screenRow(row) {
+    let chars = '';
+    for (let column = 0; column < COLUMNS; ++column) chars += String.fromCharCode(text.cells[2 * (row * COLUMNS + column)]);
+    return chars;
+  }
+
+  // The text screen as text, for screen readers: its rows without their
+  // trailing blanks, and no blank rows at its end.
+  function mirrorText() {
+    const rows = [];
+    for (let row = 0; row < ROWS; ++row) rows.push(screenRow(row).replace(/[\0-\x1f]/g, ' ').trimEnd());
+    while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
+    const shown = rows.join('\n');
+    if (shown !== text.mirrored) {
+      text.mirrored = shown;
+      element('screen-text').textContent = shown;
+    }
+  }
+
+  // Drawn once a frame however often the program writes: a paste's every
+  // character is written, but only the frames are seen.
+  function renderText() {
+    text.renderPending = false;
+    redrawText();
+    mirrorText();
+  }
+
+  function scheduleTextRender() {
+    if (text.renderPending) return;
+    text.renderPending = true;
+    requestAnimationFrame(() => { if (text.renderPending) renderText(); });
+  }
+
+  // ---- Layout -----------------------------------------------------------
+
+  function showView(name) {
+    const hadFocus = document.activeElement;
+    text.canvas.hidden = name !== 'text';
+    element('screen-text').hidden = name !== 'text';
+    picture.canvas.hidden = name !== 'picture';
+    fitToWindow();
+    // Focus never stays on what is hidden: it goes to what took its place.
+    if (hadFocus === text.canvas && name === 'picture') picture.canvas.focus({preventScroll: true});
+    if (hadFocus === picture.canvas && name === 'text') text.canvas.focus({preventScroll: true});
+  }
+
+  // The shown screen as large as the viewport allows beside the controls or
+  // above them, whichever gives it more room: whole scales where it fits at
+  // least once, so that every pixel stays sharp; below that, what fits.
   function fitToWindow() {
-    const bar = element('bar').offsetHeight + element('message').offsetHeight + 32;
-    const room = Math.min((window.innerWidth - 16) / WIDTH, (window.innerHeight - bar) / HEIGHT);
-    const scale = Math.max(1, Math.floor(room));
-    for (const canvas of [text.canvas, picture.canvas]) {
-      canvas.style.width = canvas.width * scale + 'px';
-      canvas.style.height = canvas.height * scale + 'px';
+    const layout = element('layout');
+    const panel = element('panel');
+    const showingText = picture.canvas.hidden;
+    const height = showingText ? TEXT_HEIGHT : HEIGHT;
+    const viewWidth = document.documentElement.clientWidth;
+    const viewHeight = window.innerHeight;
+    const edge = 2 * PAGE_PADDING;
+    layout.classList.remove('side');
+    const stacked = Math.min((viewWidth - edge) / WIDTH, (viewHeight - edge - GAP - panel.offsetHeight) / height);
+    layout.classList.add('side');
+    const beside = Math.min((viewWidth - edge - GAP - panel.offsetWidth) / WIDTH, (viewHeight - edge) / height);
+    let side = beside > stacked;
+    let room = Math.max(stacked, beside);
+    // Too low for either (a landscape phone with its keyboard up): the
+    // screen fits the width and the page scrolls down to the controls.
+    if (room < 0.3) {
+      side = false;
+      room = (viewWidth - edge) / WIDTH;
+    }
+    layout.classList.toggle('side', side);
+    const scale = room >= 1 ? Math.floor(room) : Math.max(0.1, room);
+    const whole = scale === Math.floor(scale);
+    text.canvas.style.width = picture.canvas.style.width = WIDTH * scale + 'px';
+    text.canvas.style.height = TEXT_HEIGHT * scale + 'px';
+    picture.canvas.style.height = HEIGHT * scale + 'px';
+    picture.canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
+    setTextBacking(scale);
+  }
+
+  // ---- Keys -------------------------------------------------------------
+
+  // What the program's own line editing makes of a key, kept here too.
+  function followTypedLine(code) {
+    if (code === KEY_ENTER) {
+      typed = '';
+      told.answered = true;
+    } else if (code === KEY_BACKSPACE || code === 0x7F) {
+      typed = typed.slice(0, -1);
+    } else if (code >= 0x20 && code <= 0xFF && typed.length < LONGEST_TYPED_LINE) {
+      typed += String.fromCharCode(code);
     }
   }
 
   function deliverKey(code) {
+    followTypedLine(code);
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
       wake();
     }
     keys.push(code);
+  }
+
+  function syncAnswerField() {
+    const field = element('answer');
+    if (!composing && field.value !== typed) field.value = typed;
   }
 
   function keyCode(event) {
@@ -151,45 +296,452 @@ var GyroPage = (function () {
     return null;
   }
 
+  // The places where typing is the program's: the screens, and the page
+  // itself when nothing has the focus. A button keeps Enter and Space; the
+  // link's field its own keys (select, copy); the answer field sends what
+  // it holds through its input events.
+  function typesForProgram(target) {
+    return target === text.canvas || target === picture.canvas || target === document.body ||
+           target === document.documentElement || target === null;
+  }
+
   function onKeyDown(event) {
-    // The link's field keeps its own keys (select, copy); a button's keys
-    // are the program's, so that answers typed after a click still count.
-    if (event.target && event.target.tagName === 'INPUT' && event.key !== 'Escape') return;
+    // Esc is the program's wherever the focus is.
+    if (event.key === 'Escape' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      event.preventDefault();
+      deliverKey(KEY_ESC);
+      return;
+    }
+    if (event.target === element('answer')) {
+      onAnswerKey(event);
+      return;
+    }
+    if (!typesForProgram(event.target)) return;
     const code = keyCode(event);
     if (code === null) return;
     event.preventDefault();
     deliverKey(code);
+    syncAnswerField();
   }
 
-  // A pasted line of answers is typed, its line ends as Enter.
-  function onPaste(event) {
-    if (event.target && event.target.tagName === 'INPUT') return;
-    const pasted = (event.clipboardData || window.clipboardData).getData('text');
+  // Enter in the answer field is the dialogue's Enter; what is typed there
+  // comes through its input events, from a keyboard or a touch screen's.
+  function onAnswerKey(event) {
+    if (event.key !== 'Enter' || event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return;
     event.preventDefault();
-    for (const ch of pasted.replace(/\r\n?/g, '\n')) {
-      if (ch === '\n') {
-        deliverKey(KEY_ENTER);
-      } else {
-        const c = ch.charCodeAt(0);
-        if (c >= 32 && c <= 255) deliverKey(c);
-      }
+    sendAnswerEdits();
+    deliverKey(KEY_ENTER);
+    syncAnswerField();
+  }
+
+  // The field's new text against the line the program holds: the common
+  // start stays, the rest is erased and typed again. Any edit (a letter,
+  // a word the keyboard corrected, a cut) becomes the keys that make it.
+  function sendAnswerEdits() {
+    const now = element('answer').value;
+    let same = 0;
+    const shorter = Math.min(now.length, typed.length);
+    while (same < shorter && now.charCodeAt(same) === typed.charCodeAt(same)) ++same;
+    const erased = typed.length - same;
+    for (let i = 0; i < erased; ++i) deliverKey(KEY_BACKSPACE);
+    for (let i = same; i < now.length; ++i) {
+      const c = now.charCodeAt(i);
+      if (c >= 32 && c <= 255) deliverKey(c);
+    }
+    syncAnswerField();
+  }
+
+  // ---- Paste ------------------------------------------------------------
+
+  function pasteLeft() { return pasting.text.length - pasting.at; }
+
+  // A pasted text is typed, its line ends as Enter, a slice per turn of the
+  // browser: the page answers clicks and draws while a long paste goes in.
+  function onPaste(event) {
+    if (event.target === element('link-text')) return;
+    const data = event.clipboardData || window.clipboardData;
+    if (!data) return;
+    event.preventDefault();
+    const whole = data.getData('text');
+    // A line end written CR LF counts once: twice the cap covers any text.
+    let pasted = whole.slice(0, 2 * LONGEST_PASTE).replace(/\r\n?/g, '\n');
+    if (pasted.length > LONGEST_PASTE) {
+      pasted = pasted.slice(0, LONGEST_PASTE);
+      notice('The paste was too long: only its first 65,536 characters (64 KiB) are typed.');
+    }
+    pasting.text = pasting.text.slice(pasting.at) + pasted;
+    pasting.at = 0;
+    schedulePasteSlice();
+  }
+
+  function schedulePasteSlice() {
+    if (pasting.scheduled || pasteLeft() === 0) return;
+    pasting.scheduled = true;
+    pasting.channel.port2.postMessage(0);
+  }
+
+  function typePasteSlice() {
+    pasting.scheduled = false;
+    // Answers are for the dialogue: once it is over, the rest is dropped.
+    if (state !== 'dialogue' && state !== 'loading') {
+      pasting.text = '';
+      pasting.at = 0;
+      return;
+    }
+    const end = Math.min(pasting.text.length, pasting.at + PASTE_SLICE);
+    for (; pasting.at < end; ++pasting.at) {
+      const c = pasting.text.charCodeAt(pasting.at);
+      if (c === 10) deliverKey(KEY_ENTER);
+      else if (c >= 32 && c <= 255) deliverKey(c);
+    }
+    syncAnswerField();
+    if (pasteLeft() > 0) {
+      schedulePasteSlice();
+    } else {
+      pasting.text = '';
+      pasting.at = 0;
     }
   }
 
+  // ---- What is said -----------------------------------------------------
+
+  // One entry in the live log, which screen readers read out as it comes.
+  function say(words) {
+    const log = element('spoken');
+    const entry = document.createElement('p');
+    entry.textContent = words;
+    log.appendChild(entry);
+    while (log.childElementCount > LOG_ENTRIES) log.firstElementChild.remove();
+  }
+
+  // A note of the page's own (a paste cut short, a line copied), read out
+  // by its own live region.
+  function notice(words) {
+    element('notice').textContent = words;
+  }
+
+  // The program has taken every key and waits for the next: what stands
+  // before the cursor is the question it asks. Said once per answer given,
+  // "asked again" when the answer brought the same question back.
+  function programWaits() {
+    if (state !== 'dialogue' || typed !== '' || pasteLeft() > 0 || !told.answered) return;
+    if (text.renderPending) renderText();
+    const prompt = screenRow(text.row).slice(0, text.column).replace(/\0/g, ' ').trim();
+    if (prompt === '') return;
+    const again = prompt === told.prompt;
+    told.prompt = prompt;
+    told.answered = false;
+    element('prompt-text').textContent = prompt;
+    element('asked-again').hidden = !again;
+    say(again ? 'Asked again: ' + prompt : prompt);
+  }
+
+  function formatCount(count) { return Math.round(count).toLocaleString('en-US'); }
+
+  function knownLine() { return summaryLine || pictureLine || replayLine; }
+
+  function countWords() {
+    const count = passesDrawn !== null ? passesDrawn : passesSoFar;
+    if (count === null) return '';
+    return formatCount(count) + (count === 1 ? ' pass' : ' passes');
+  }
+
+  // The picture's text alternative and the visible line beside it: the
+  // line and the pass count, as far as they are known.
+  function describePicture() {
+    const line = knownLine();
+    const count = countWords();
+    const drawing = state === 'drawing';
+    let words = line ? 'Picture of the line ' + line : 'Picture';
+    if (count) words += drawing ? ', being drawn: ' + count + ' so far' : ', ' + count;
+    else if (drawing) words += ', being drawn';
+    picture.canvas.setAttribute('aria-label', words);
+    const status = element('status');
+    let shown = '';
+    const tempo = tempoWords ? ', ' + tempoWords : '';
+    const saved = savedWords ? ' ' + savedWords.charAt(0).toUpperCase() + savedWords.slice(1) + '.' : '';
+    if (state === 'drawing') shown = (count ? 'Drawing: ' + count + ' so far' : 'Drawing') + tempo + '.';
+    else if (state === 'still') shown = (count ? 'Stopped at ' + count + '.' : 'Stopped.') + saved;
+    else if (state === 'ended' && summaryLine) shown = 'Summary line: ' + summaryLine;
+    if (status.textContent !== shown) status.textContent = shown;
+  }
+
+  const ESC_HINTS = {
+    loading: 'Esc stops the drawing once it runs.',
+    dialogue: 'Esc stops the drawing once it runs.',
+    drawing: 'Esc, or a tap on the picture, stops the drawing.',
+    still: 'S saves the picture; Esc again ends it and writes the summary line.',
+  };
+
+  function updateControls() {
+    const escButton = element('esc');
+    const escLive = state === 'drawing' || state === 'still';
+    element('esc-hint').textContent = ESC_HINTS[state] || 'The run has ended.';
+    setEnabled(escButton, escLive);
+    setEnabled(element('copy'), summaryLine !== '');
+    setEnabled(element('link'), currentLink() !== '');
+    setEnabled(element('save'), pictureShown);
+    const asking = state === 'dialogue' || state === 'loading';
+    const form = element('answer-form');
+    if (form.hidden === asking) {
+      const hadFocus = document.activeElement === element('answer');
+      form.hidden = !asking;
+      element('answer').disabled = !asking;
+      if (hadFocus && !asking) focusScreen();
+    }
+    describePicture();
+  }
+
+  // A control that goes out of use while it has the focus hands it on.
+  function setEnabled(control, enabled) {
+    if (control.disabled === !enabled) return;
+    const hadFocus = document.activeElement === control;
+    control.disabled = !enabled;
+    if (hadFocus && !enabled) {
+      const copy = element('copy');
+      if (!copy.disabled) copy.focus();
+      else focusScreen();
+    }
+  }
+
+  function focusScreen() {
+    (picture.canvas.hidden ? text.canvas : picture.canvas).focus({preventScroll: true});
+  }
+
+  // ---- The picture as a PNG file ------------------------------------------
+  // The still picture saved byte for byte as the native programs save it:
+  // the same steps as src/models/indexed_png.cpp, which is the reference
+  // (its LZ77 matches, its Huffman codes and their ties, its chunks). The
+  // page's tests compare the bytes with gyroglyphicon-render's.
+
+  const PNG = {
+    lengthBase: [3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163,
+                 195, 227, 258],
+    lengthExtra: [0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0],
+    distanceBase: [1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769, 1025, 1537, 2049,
+                   3073, 4097, 6145, 8193, 12289, 16385, 24577],
+    distanceExtra: [0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13],
+    order: [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15],
+  };
+
+  function crc32(bytes) {
+    let c = ~0;
+    for (const b of bytes) {
+      c ^= b;
+      for (let k = 0; k < 8; ++k) c = (c >>> 1) ^ (0xEDB88320 & -(c & 1));
+    }
+    return ~c >>> 0;
+  }
+
+  // Code lengths no longer than limit, ties broken by node number; then the
+  // canonical codes (RFC 1951, 3.2.2).
+  function huffman(given, limit) {
+    const f = given.slice();
+    const n = f.length;
+    for (let s = 0, used = f.filter((x) => x > 0).length; s < n && used < 2; ++s) if (!f[s]) f[s] = ++used && 1;
+    const lengths = new Array(n).fill(0);
+    for (let longest = limit + 1; longest > limit;) {
+      let nodes = [];
+      for (let s = 0; s < n; ++s) if (f[s]) nodes.push([f[s], s]);
+      const parent = [];
+      for (let next = n; nodes.length > 1; ++next) {
+        nodes.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+        const [first, second] = nodes.splice(0, 2);
+        parent[first[1]] = parent[second[1]] = next;
+        nodes.push([first[0] + second[0], next]);
+      }
+      longest = 0;
+      for (let s = 0; s < n; ++s) {
+        if (!f[s]) continue;
+        let depth = 0;
+        for (let at = s; at !== nodes[0][1]; at = parent[at]) ++depth;
+        lengths[s] = depth;
+        longest = Math.max(longest, depth);
+      }
+      for (let s = 0; s < n; ++s) f[s] = Math.floor((f[s] + 1) / 2);
+    }
+    const count = new Array(16).fill(0);
+    for (const l of lengths) if (l) ++count[l];
+    const next = [0];
+    for (let bits = 1, code = 0; bits < 16; ++bits) next[bits] = code = (code + (count[bits - 1] || 0)) << 1;
+    return {lengths: lengths, codes: lengths.map((l) => (l ? next[l]++ : 0))};
+  }
+
+  function deflate(data) {
+    const end = data.length;
+    const head = new Int32Array(1 << 15).fill(-1);
+    const prev = new Int32Array(32768).fill(-1);
+    const out = [];
+    let buffer = 0;
+    let filled = 0;
+    const put = (bits, count) => {
+      for (buffer |= bits << filled, filled += count; filled >= 8; filled -= 8, buffer >>>= 8) out.push(buffer & 255);
+    };
+    // A Huffman code goes out from its first bit.
+    const putCode = (code, s) => {
+      let reversed = 0;
+      for (let i = 0; i < code.lengths[s]; ++i) reversed = (reversed << 1) | ((code.codes[s] >> i) & 1);
+      put(reversed, code.lengths[s]);
+    };
+    const symbol = (base, v) => base.findIndex((b, i) => i + 1 === base.length || base[i + 1] > v);
+    const hash = (p) => Math.imul((data[p] << 16) | (data[p + 1] << 8) | data[p + 2], 2654435761 | 0) >>> 17;
+    const insert = (p) => {
+      if (p + 3 > end) return;
+      prev[p % 32768] = head[hash(p)];
+      head[hash(p)] = p;
+    };
+    // [length, distance] of the longest match, [0, 0] for none.
+    const longestAt = (p, had) => {
+      let best = [0, 0];
+      if (p + 3 > end) return best;
+      const most = Math.min(258, end - p);
+      let candidate = head[hash(p)];
+      for (let chain = had >= 8 ? 32 : 128; chain > 0 && candidate >= 0 && p - candidate <= 32768; --chain) {
+        let length = 0;
+        while (length < most && data[candidate + length] === data[p + length]) ++length;
+        if (length > best[0]) {
+          best = [length, p - candidate];
+          if (length >= Math.min(most, 128)) break;
+        }
+        const earlier = prev[candidate % 32768];
+        if (earlier >= candidate) break;
+        candidate = earlier;
+      }
+      return best[0] >= 3 ? best : [0, 0];
+    };
+    const block = (tokens, last) => {
+      const literalFrequency = new Array(286).fill(0);
+      const distanceFrequency = new Array(30).fill(0);
+      for (const t of tokens) {
+        if (t.length === 1) ++literalFrequency[t[0]];
+        else ++literalFrequency[257 + symbol(PNG.lengthBase, t[0])], ++distanceFrequency[symbol(PNG.distanceBase, t[1])];
+      }
+      literalFrequency[256] = 1;
+      const literals = huffman(literalFrequency, 15);
+      const distances = huffman(distanceFrequency, 15);
+      put(last ? 1 : 0, 1);
+      put(2, 2);
+      // Both codes' lengths, run-length coded with 16 to 18, in a code of their own.
+      let nl = 286;
+      while (nl > 257 && !literals.lengths[nl - 1]) --nl;
+      let nd = 30;
+      while (nd > 1 && !distances.lengths[nd - 1]) --nd;
+      const all = literals.lengths.slice(0, nl).concat(distances.lengths.slice(0, nd));
+      const runs = [];
+      for (let i = 0, same; i < all.length; i += same) {
+        for (same = 1; i + same < all.length && all[i + same] === all[i];) ++same;
+        let left = same;
+        if (!all[i]) {
+          for (; left >= 11; left -= Math.min(left, 138)) runs.push([18, Math.min(left, 138) - 11]);
+          if (left >= 3) runs.push([17, left - 3]), left = 0;
+        } else {
+          runs.push([all[i], 0]);
+          for (--left; left >= 3; left -= Math.min(left, 6)) runs.push([16, Math.min(left, 6) - 3]);
+        }
+        for (; left > 0; --left) runs.push([all[i], 0]);
+      }
+      const frequency = new Array(19).fill(0);
+      for (const run of runs) ++frequency[run[0]];
+      const lengthCode = huffman(frequency, 7);
+      let nc = 19;
+      while (nc > 4 && !lengthCode.lengths[PNG.order[nc - 1]]) --nc;
+      put(nl - 257, 5);
+      put(nd - 1, 5);
+      put(nc - 4, 4);
+      for (let i = 0; i < nc; ++i) put(lengthCode.lengths[PNG.order[i]], 3);
+      for (const run of runs) {
+        putCode(lengthCode, run[0]);
+        if (run[0] >= 16) put(run[1], [2, 3, 7][run[0] - 16]);
+      }
+      for (const t of tokens) {
+        if (t.length === 1) {
+          putCode(literals, t[0]);
+          continue;
+        }
+        const l = symbol(PNG.lengthBase, t[0]);
+        const d = symbol(PNG.distanceBase, t[1]);
+        putCode(literals, 257 + l);
+        put(t[0] - PNG.lengthBase[l], PNG.lengthExtra[l]);
+        putCode(distances, d);
+        put(t[1] - PNG.distanceBase[d], PNG.distanceExtra[d]);
+      }
+      putCode(literals, 256);
+    };
+    // Tokens: a literal as [byte], a match as [length, distance]; a match
+    // put off by one position when the next has a longer one.
+    let tokens = [];
+    for (let position = 0; position < end;) {
+      let best = longestAt(position, 0);
+      insert(position);
+      if (best[0] >= 3 && best[0] < 16) {
+        const next = longestAt(position + 1, best[0]);
+        if (next[0] > best[0]) {
+          tokens.push([data[position++]]);
+          best = next;
+          insert(position);
+        }
+      }
+      if (best[0] >= 3) {
+        tokens.push(best);
+        for (let i = 1; i < best[0]; ++i) insert(position + i);
+        position += best[0];
+      } else {
+        tokens.push([data[position++]]);
+      }
+      if (tokens.length >= 16384) block(tokens, false), tokens = [];
+    }
+    block(tokens, true);
+    put(0, (8 - filled) % 8);
+    return out;
+  }
+
+  function bigEndian(n) { return [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255]; }
+
+  function chunk(type, data) {
+    const body = [...type].map((c) => c.charCodeAt(0)).concat(Array.from(data));
+    return bigEndian(data.length).concat(body, bigEndian(crc32(body)));
+  }
+
+  // The colour numbers (WIDTH x HEIGHT) and the sixteen 0xRRGGBB colours.
+  function indexedPng(colours, palette) {
+    const rowBytes = 1 + WIDTH / 2;
+    const raw = new Uint8Array(rowBytes * HEIGHT);
+    for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+      raw[Math.floor(i / WIDTH) * rowBytes + 1 + ((i % WIDTH) >> 1)] |= (colours[i] & 15) << (i % 2 ? 0 : 4);
+    }
+    let a = 1;
+    let b = 0;
+    for (const byte of raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+    const stream = [0x78, 0x9C].concat(deflate(raw), bigEndian(((b << 16) | a) >>> 0));
+    const colourBytes = [];
+    for (let c = 0; c < 16; ++c) colourBytes.push((palette[c] >> 16) & 255, (palette[c] >> 8) & 255, palette[c] & 255);
+    let file = [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A].concat(
+        chunk('IHDR', bigEndian(WIDTH).concat(bigEndian(HEIGHT), [4, 3, 0, 0, 0])), chunk('PLTE', colourBytes));
+    for (let i = 0; i < stream.length; i += 65536) file = file.concat(chunk('IDAT', stream.slice(i, i + 65536)));
+    return Uint8Array.from(file.concat(chunk('IEND', [])));
+  }
+
+  // ---- Buttons ----------------------------------------------------------
+
   // The clipboard's own call where the page may use it; otherwise (some
   // browsers refuse it to a file opened from disk) the old way.
-  function copyText(value) {
+  function copyText(value, what) {
+    const done = () => notice(what + ' copied.');
     const byCommand = () => {
+      const before = document.activeElement;
       const field = document.createElement('textarea');
       field.value = value;
+      field.setAttribute('aria-hidden', 'true');
+      field.className = 'visually-hidden';
       document.body.appendChild(field);
       field.select();
-      document.execCommand('copy');
+      const copied = document.execCommand('copy');
       field.remove();
-      text.canvas.focus();
+      if (before && before.focus) before.focus({preventScroll: true});
+      if (copied) done();
     };
     if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(value).catch(byCommand);
+      navigator.clipboard.writeText(value).then(done, byCommand);
     } else {
       byCommand();
     }
@@ -205,12 +757,16 @@ var GyroPage = (function () {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
+  // The replay tool's very file, named as the program names it: the still
+  // picture's, or while drawing the picture as the program's next look finds
+  // it.
   function savePicture() {
     if (stillPicture) download(stillPicture);
+    else saveWanted = true;
   }
 
   function currentLink() {
-    const line = summaryLine || replayLine;
+    const line = knownLine();
     if (!line) return '';
     const base = window.location.href.replace(/#.*$/, '');
     const passes = passesDrawn !== null ? '&passes=' + passesDrawn : '';
@@ -224,22 +780,33 @@ var GyroPage = (function () {
     field.hidden = link === '';
     if (link) {
       field.select();
-      copyText(link);
+      copyText(link, 'Link');
     }
   }
 
-  function updateButtons() {
-    element('copy').disabled = summaryLine === '';
-    element('link').disabled = currentLink() === '';
-    element('save').disabled = stillPicture === null;
+  // ---- Start ------------------------------------------------------------
+
+  // The address: "#LINE" or "#LINE&passes=N", the line URL-encoded.
+  function readRequest() {
+    const hash = window.location.hash.replace(/^#/, '');
+    if (hash === '') return ['', ''];
+    let line = hash;
+    let passes = '';
+    const at = hash.lastIndexOf('&passes=');
+    if (at >= 0) {
+      line = hash.slice(0, at);
+      passes = hash.slice(at + '&passes='.length);
+    }
+    try {
+      return [decodeURIComponent(line), decodeURIComponent(passes)];
+    } catch (e) {
+      return [line, passes];
+    }
   }
 
   function setUp() {
     text.canvas = element('text');
     text.context = text.canvas.getContext('2d');
-    text.context.textAlign = 'center';
-    fitFont(text.context);
-    text.context.textAlign = 'center';
     picture.canvas = element('picture');
     picture.context = picture.canvas.getContext('2d');
     picture.image = picture.context.createImageData(WIDTH, HEIGHT);
@@ -248,20 +815,44 @@ var GyroPage = (function () {
       text.cells[i] = 32;
       text.cells[i + 1] = 7;
     }
-    redrawText();
+    pasting.channel = new MessageChannel();
+    pasting.channel.port1.onmessage = typePasteSlice;
     document.addEventListener('keydown', onKeyDown);
     document.addEventListener('paste', onPaste);
     window.addEventListener('resize', fitToWindow);
+    window.addEventListener('orientationchange', fitToWindow);
+    if (window.ResizeObserver) new ResizeObserver(() => fitToWindow()).observe(element('panel'));
     // Another line in the address is another picture: the program starts again.
     window.addEventListener('hashchange', () => window.location.reload());
-    element('copy').addEventListener('click', () => copyText(summaryLine));
+    const field = element('answer');
+    field.addEventListener('input', sendAnswerEdits);
+    field.addEventListener('compositionstart', () => { composing = true; });
+    field.addEventListener('compositionend', () => {
+      composing = false;
+      sendAnswerEdits();
+    });
+    element('answer-form').addEventListener('submit', (event) => {
+      // Only a keyboard that submits without an Enter key comes here.
+      event.preventDefault();
+      sendAnswerEdits();
+      deliverKey(KEY_ENTER);
+      syncAnswerField();
+    });
+    // A tap on the text screen brings up the touch screen's keyboard.
+    text.canvas.addEventListener('click', (event) => {
+      if (event.pointerType === 'touch' && !element('answer').disabled) field.focus();
+    });
+    picture.canvas.addEventListener('click', () => deliverKey(KEY_ESC));
+    element('esc').addEventListener('click', () => deliverKey(KEY_ESC));
+    element('copy').addEventListener('click', () => copyText(summaryLine, 'Line'));
     element('save').addEventListener('click', savePicture);
     element('link').addEventListener('click', showLink);
     const [line] = readRequest();
     replayLine = line;
     showView('text');
-    updateButtons();
-    text.canvas.focus();
+    renderText();
+    updateControls();
+    text.canvas.focus({preventScroll: true});
   }
 
   if (document.readyState === 'loading') {
@@ -281,30 +872,43 @@ var GyroPage = (function () {
     output: () => output,
     summaryLine: () => summaryLine,
     messages: () => messages.slice(),
+    pasteLeft: pasteLeft,
+    stillWaits: () => stillWaits,
     textScreen: () => {
       const rows = [];
       const colours = [];
       for (let row = 0; row < ROWS; ++row) {
-        let chars = '';
         let hues = '';
-        for (let column = 0; column < COLUMNS; ++column) {
-          const i = 2 * (row * COLUMNS + column);
-          chars += String.fromCharCode(text.cells[i]);
-          hues += (text.cells[i + 1] & 15).toString(16);
-        }
-        rows.push(chars);
+        for (let column = 0; column < COLUMNS; ++column) hues += (text.cells[2 * (row * COLUMNS + column) + 1] & 15).toString(16);
+        rows.push(screenRow(row));
         colours.push(hues);
       }
       return {rows: rows, colours: colours, cursor: [text.row, text.column]};
     },
   });
 
+  function setState(name) {
+    if (name === state) return;
+    if (name === 'drawing') drawingStarted = performance.now();
+    state = name;
+    document.body.dataset.state = name;
+    if (name !== 'dialogue') {
+      typed = '';
+      syncAnswerField();
+    }
+    updateControls();
+    if (name === 'drawing') say('Drawing the picture. Esc, the Esc button or a tap on the picture stops it.');
+    if (name === 'still') say('Stopped' + (countWords() ? ' at ' + countWords() : '') + '. Esc again ends it and writes its summary line.');
+    if (name === 'ended' && summaryLine) say('Summary line: ' + summaryLine);
+  }
+
   return {
     request: readRequest,
     openPicture: () => {
       pictureShown = true;
-      if (state === 'dialogue') GyroPage.setState('drawing');
+      if (state === 'dialogue') setState('drawing');
       showView('picture');
+      updateControls();
     },
     closePicture: () => showView('text'),
     present: (pixels, palette) => {
@@ -320,17 +924,63 @@ var GyroPage = (function () {
       for (let i = 0; i < words.length; ++i) words[i] = lookUp[source[i]];
       picture.context.putImageData(picture.image, 0, 0);
     },
+    // The tempo beside the count (0: unpaced), written as the window's title
+    // writes it (models/tempo.cpp), and once stopped what s did.
+    showTempo: (passesPerSecond, note) => {
+      const rate = passesPerSecond % 1e6 === 0 ? formatCount(passesPerSecond / 1e6) + ' M/s'
+                 : passesPerSecond % 1e3 === 0 ? formatCount(passesPerSecond / 1e3) + ' k/s'
+                 : formatCount(passesPerSecond) + '/s';
+      const tempo = (passesPerSecond === 0 ? 'unpaced' : rate) + ' (\u2212/+)';
+      if (tempo === tempoWords && note === savedWords) return;
+      tempoWords = tempo;
+      savedWords = note;
+      describePicture();
+    },
+    takeSaveRequest: () => {
+      const wanted = saveWanted;
+      saveWanted = false;
+      return wanted ? 1 : 0;
+    },
+    // A picture's file, made here from its colour numbers and palette:
+    // downloaded at once when asked for, and kept for Save PNG when it is
+    // the still picture's.
+    offerPicture: (name, pixels, palette, now, still) => {
+      const colours = new Uint32Array(16);
+      for (let c = 0; c < 16; ++c) colours[c] = HEAPU32[(palette >> 2) + c];
+      const file = {name: name, bytes: indexedPng(HEAPU8.subarray(pixels, pixels + WIDTH * HEIGHT), colours)};
+      if (still) stillPicture = file;
+      updateControls();
+      if (now) download(file);
+    },
+    setPictureLine: (line) => {
+      pictureLine = line;
+      updateControls();
+    },
+    // The count the picture shows, about once a frame; the words follow it
+    // a few times a second, which is as fast as anyone reads them.
+    showPassCount: (passes, stopped) => {
+      if (passes === 0 && !stopped) return;
+      passesSoFar = passes;
+      if (stopped && !passesExact) passesDrawn = passes;
+      if (stopped && state === 'drawing') setState('still');
+      const now = performance.now();
+      if (stopped || now - countShownAt >= 250) {
+        countShownAt = now;
+        describePicture();
+      }
+    },
     showText: (cells, row, column) => {
       text.cells.set(HEAPU8.subarray(cells, cells + 2 * COLUMNS * ROWS));
       text.row = row;
       text.column = column;
-      redrawText();
+      scheduleTextRender();
     },
     takeKey: () => (keys.length > 0 ? keys.shift() : -1),
     // The next key, or -1 after timeout_ms (negative: no limit).
     waitKey: (timeoutMs) => {
       if (keys.length > 0) return Promise.resolve(keys.shift());
       waitingForKey = true;
+      programWaits();
       return new Promise((resolve) => {
         let timer = null;
         keyWaiter = () => {
@@ -352,6 +1002,7 @@ var GyroPage = (function () {
     },
     // Until a key comes or timeout_ms pass: the still picture's sleep.
     waitEvent: (timeoutMs) => {
+      if (state === 'still') stillWaits += 1;
       if (keys.length > 0) return Promise.resolve();
       return new Promise((resolve) => {
         const timer = setTimeout(() => {
@@ -385,7 +1036,7 @@ var GyroPage = (function () {
       output += written;
       const lines = output.split('\n').filter((l) => l !== '');
       summaryLine = lines.length > 0 ? lines[lines.length - 1] : '';
-      updateButtons();
+      updateControls();
     },
     writeError: (written) => {
       const line = written.replace(/\n$/, '');
@@ -397,33 +1048,13 @@ var GyroPage = (function () {
       if (typeof fixed === 'number') return fixed;
       return Math.floor(Date.now() / 1000);
     },
-    setState: (name) => {
-      if (name === 'drawing') drawingStarted = performance.now();
-      state = name;
-      document.body.dataset.state = name;
-      updateButtons();
-    },
-    // The count, tempo and keys beside the picture; a stopped count is the
-    // one the link draws again.
-    setStatus: (shown, passes, stopped) => {
-      if (stopped && passesDrawn !== passes) {
-        passesDrawn = passes;
-        updateButtons();
-      }
-      if (shown === statusText) return;
-      statusText = shown;
-      element('status').textContent = shown;
-    },
-    // The still picture's file; downloaded at once for s.
-    offerPicture: (name, pointer, size, now) => {
-      stillPicture = {name: name, bytes: HEAPU8.slice(pointer, pointer + size)};
-      updateButtons();
-      if (now) download(stillPicture);
-    },
+    setState: setState,
     setPassesDrawn: (passes) => {
       drawingTook = performance.now() - drawingStarted;
       passesDrawn = passes;
-      updateButtons();
+      passesSoFar = passes;
+      passesExact = true;
+      updateControls();
     },
   };
 })();

@@ -17,6 +17,7 @@
 #include "backends/terminal/curses_terminal.h"
 #include "backends/posix/signal_watchdog.h"
 #include "services/signals.h"
+#include "backends/posix/stop_and_resize_signals.h"
 #include "services/standard_io.h"
 #include "backends/terminal/terminal_display.h"
 
@@ -57,25 +58,26 @@ int main(int argc, char** argv) {
   gyro::start_signal_watchdog([] { gyro::finish_ended_by_signal(); });
   // Run by Xlib's exit(1) too, before the terminal could be given back.
   std::atexit([] { gyro::finish_forced_exit(); });
-  const auto terminal = gyro::make_curses_terminal();
+  // The terminal's stop and resize state, shared by all that use the terminal.
+  gyro::TerminalSignals terminal_signals;
+  const auto terminal = gyro::make_curses_terminal(terminal_signals);
   gyro::UserDisplayLinks links;
   links.keys = terminal.get();
+  links.signals = &terminal_signals;
   links.tell = [](std::string_view line) { gyro::write_error_line(std::string{line}.c_str()); };
   links.passes = gyro::passes_drawn;
-  const auto display = gyro::make_user_display(gyro::make_sdl_display(), links);
+  gyro::WindowLinks window_links;
+  window_links.passes = gyro::passes_drawn;
+  window_links.terminal = {[&terminal_signals] { return terminal_signals.fd(); },
+                           [&terminal_signals] { return terminal_signals.notes_waiting(); }};
+  const auto display = gyro::make_user_display(gyro::make_sdl_display(window_links), links);
   const auto streams = gyro::make_posix_streams();
   const auto clock = gyro::make_system_clock();
   const auto picture_files = gyro::make_picture_files();
 
-  gyro::Backends backends;
-  backends.display = display.get();
-  backends.terminal = terminal.get();
-  backends.streams = streams.get();
-  backends.clock = clock.get();
+  gyro::Backends backends = gyro::backends_for_real_use(*display, *terminal, *streams, *clock);
   backends.picture_files = picture_files.get();
-  backends.polls_per_look = gyro::polls_per_look_in_real_use;
   backends.tempo = command_line.tempo;
-
   const gyro::RunResult result = gyro::run_program(backends);
   if (result.signal != 0) gyro::die_by_signal(result.signal);
   if (command_line.hold) {

@@ -5,6 +5,7 @@
 
 #include "engine/arm_table.h"
 #include "engine/parameters.h"
+#include "models/dialogue_rules.h"
 #include "services/run_time.h"
 #include "services/standard_io.h"
 #include "services/text_console.h"
@@ -83,10 +84,7 @@ void ask_mode() {
   } while (!is_mode_answer(picture.ch));
 }
 
-void draw_num_arms() {
-  const i16 choices = add16(sub16(picture.max_arms, picture.min_arms), 1);
-  picture.num_arms = add16(rem16(rand(), choices), picture.min_arms);
-}
+void draw_num_arms() { picture.num_arms = drawn_num_arms(rand(), picture.min_arms, picture.max_arms); }
 
 // Radius answers that could divide by zero are asked again, both of them.
 void ask_radii() {
@@ -100,7 +98,7 @@ void ask_background() {
   do {
     textcolor(white);
     cprintf("\r\n\nBackground Color (Black is 0) ");
-  } while (!read_number(picture.bkcolor) || picture.bkcolor < 0 || picture.bkcolor > 15);
+  } while (!read_number(picture.bkcolor) || !accepts_background(picture.bkcolor));
 }
 
 }  // namespace
@@ -116,16 +114,14 @@ void dialogue() {
   clrscr();
   textcolor(white);
   show_banner();
-  ask("\nDetail (>1) ", picture.detail, read_number, [](i16 v) { return v >= 1; });
+  ask("\nDetail (>1) ", picture.detail, read_number, accepts_detail);
   ask_mode();
   if (is_offset_mode(picture.ch)) ask("Offset ", picture.offset, read_number, any_value);
-  // A divisor of 0 would put the centre nowhere: asked again.
-  const auto nonzero = [](i16 v) { return v != 0; };
-  ask("\nXorigin (maxx/n) ", picture.xnum, read_origin, nonzero);
-  ask("Yorigin (maxy/n) ", picture.ynum, read_origin, nonzero);
-  ask("\nMaximum number of arms (<40)", picture.max_arms, read_number, [](i16 v) { return v >= 1 && v <= 40; });
+  ask("\nXorigin (maxx/n) ", picture.xnum, read_origin, accepts_origin);
+  ask("Yorigin (maxy/n) ", picture.ynum, read_origin, accepts_origin);
+  ask("\nMaximum number of arms (<40)", picture.max_arms, read_number, accepts_max_arms);
   ask("Minimum number of arms ", picture.min_arms, read_number,
-      [](i16 v) { return v >= 1 && v <= picture.max_arms; });
+      [](i16 v) { return accepts_min_arms(v, picture.max_arms); });
   draw_num_arms();
   ask_radii();
   clrscr();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/dialogue.h"
+#include "models/formatted.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
@@ -26,6 +27,9 @@ struct RunState {
   bool running = false;
   bool drawing = false;
   bool summary_written = false;
+  // Made once drawing begins (the arms are drawn by then and never change):
+  // the saved picture's name and the end both take it.
+  std::string line;
 };
 RunState run_state;
 
@@ -54,7 +58,7 @@ void tell_the_saves() {
 // behind as if it were whole. The failure, if any, has been told.
 std::optional<WriteFailure> write_summary_line() {
   run_state.summary_written = true;
-  const std::string line = summary_line();
+  const std::string& line = run_state.line;
   const std::optional<WriteFailure> failure = write_output(line);
   if (failure) {
     write_error_line((summary_lost_prefix + failure->reason).c_str());
@@ -75,9 +79,9 @@ std::optional<WriteFailure> write_summary_line() {
 }  // namespace
 
 std::string count_line(std::uint64_t passes, const std::string& line) {
-  const std::string count = std::to_string(passes);
-  return "gyroglyphicon: stopped at " + count + " passes; gyroglyphicon-render --passes " + count + " '" + line +
-         "' draws it again";
+  const unsigned long long count = passes;
+  return formatted("gyroglyphicon: stopped at %llu passes; gyroglyphicon-render --passes %llu '%s' draws it again",
+                   count, count, line.c_str());
 }
 
 void randomize() { srand(static_cast<u16>(time(nullptr))); }
@@ -99,8 +103,8 @@ int program_main() {
   derive_from_surface();
   initialize_arrays();
   setbkcolor(picture.bkcolor);
-  const std::string line = summary_line();
-  name_picture(line.substr(0, line.size() - 1));
+  run_state.line = summary_line();
+  name_picture(run_state.line.substr(0, run_state.line.size() - 1));
   run_state.drawing = true;
   draw();
   i16 answer = 0;

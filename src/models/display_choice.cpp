@@ -28,6 +28,12 @@ bool asks_terminal(DisplaySetting setting) {
   return setting == DisplaySetting::automatic || setting == DisplaySetting::terminal;
 }
 
+bool sends_query(const DisplayFacts& facts) {
+  if (!facts.terminal) return false;
+  if (asks_terminal(facts.setting)) return !facts.dumb;
+  return facts.setting == DisplaySetting::kitty || facts.setting == DisplaySetting::sixel;
+}
+
 namespace {
 
 DisplayKind best_terminal_kind(const DisplayFacts& facts) {
@@ -50,7 +56,7 @@ DisplayKind choose_display(const DisplayFacts& facts) {
     case DisplaySetting::sixel: return DisplayKind::sixel;
     case DisplaySetting::cells: return DisplayKind::cells;
     default:
-      if (facts.dumb && !(facts.answers && facts.answers->answered)) return DisplayKind::none;
+      if (facts.dumb) return DisplayKind::none;
       return best_terminal_kind(facts);
   }
 }
@@ -62,6 +68,11 @@ bool in_multiplexer(const char* term, const char* tmux, const char* sty) {
   if (term == nullptr) return false;
   const std::string_view name{term};
   return name.starts_with("screen") || name.starts_with("tmux");
+}
+
+std::string no_terminal_display_reason(const DisplayFacts& facts) {
+  if (facts.terminal && facts.dumb) return "the terminal (TERM=dumb) cannot show a picture";
+  return "no terminal to show it in";
 }
 
 std::string_view display_kind_name(DisplayKind kind) {

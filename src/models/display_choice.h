@@ -3,6 +3,7 @@
 // terminal in the best way it answers to, else nowhere (the failure report).
 // Pure, so that every case can be tried in a table.
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace gyro {
@@ -37,8 +38,9 @@ struct DisplayFacts {
   // TERM, TMUX or STY say the terminal is tmux or screen, which pass no
   // kitty images on.
   bool multiplexer = false;
-  // TERM says it cannot move its cursor: unless it answers after all, cells
-  // would come out as a stream of characters.
+  // TERM says it cannot move its cursor, nor take any escape sequence: it
+  // is asked nothing and shows no picture, which would come out as a stream
+  // of characters (an editor's shell buffer, a log).
   bool dumb = false;
   std::optional<TerminalAnswers> answers;
 };
@@ -47,6 +49,10 @@ struct DisplayFacts {
 bool tries_window(DisplaySetting setting);
 // Whether the terminal is to be asked what it can show.
 bool asks_terminal(DisplaySetting setting);
+// Whether the query round is written to the terminal at all, once no window
+// opened: for what it can show, or for its size in pixels where an image is
+// chosen by hand; never to a dumb terminal unless chosen by hand.
+bool sends_query(const DisplayFacts& facts);
 
 DisplayKind choose_display(const DisplayFacts& facts);
 
@@ -55,5 +61,8 @@ bool in_multiplexer(const char* term, const char* tmux, const char* sty);
 bool dumb_terminal(const char* term);
 
 std::string_view display_kind_name(DisplayKind kind);
+
+// Why the terminal shows no picture, where the choice is none.
+std::string no_terminal_display_reason(const DisplayFacts& facts);
 
 }  // namespace gyro

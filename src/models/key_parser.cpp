@@ -83,6 +83,16 @@ void KeyParser::begin_sequence(State state) {
   overlong_ = false;
 }
 
+void KeyParser::complete(u16 key, ParsedKeys& keys) {
+  keys.push(alt_ ? keys::other : key);
+  alt_ = false;
+}
+
+void KeyParser::settle_alt_as_esc(ParsedKeys& keys) {
+  if (alt_) keys.push(ESC);
+  alt_ = false;
+}
+
 void KeyParser::ground_byte(unsigned char byte, ParsedKeys& keys) {
   if (byte == '\n' && after_cr_) {
     after_cr_ = false;
@@ -120,8 +130,13 @@ u16 KeyParser::ss3_key(unsigned char final_byte) const {
 
 void KeyParser::byte_after_escape(unsigned char byte, ParsedKeys& keys) {
   if (byte == escape_byte) {
-    // The first ESC is settled by the second: it was a key of its own.
-    keys.push(ESC);
+    if (alt_) {
+      // A third: the second was a lone Esc, and the first an Esc before it.
+      keys.push(ESC);
+      keys.push(ESC);
+    }
+    // The first ESC waits for what the second begins.
+    alt_ = !alt_;
   } else if (byte == '[') {
     begin_sequence(State::csi);
   } else if (byte == 'O') {
@@ -132,7 +147,7 @@ void KeyParser::byte_after_escape(unsigned char byte, ParsedKeys& keys) {
     state_ = State::ground;
     // Alt with a printable character; with anything else still some key,
     // and never a bare Esc.
-    keys.push(byte >= 0x20 && byte <= 0x7E ? keys::alt(byte) : keys::other);
+    complete(byte >= 0x20 && byte <= 0x7E ? keys::alt(byte) : keys::other, keys);
   }
 }
 
@@ -147,16 +162,18 @@ void KeyParser::sequence_byte(unsigned char byte, ParsedKeys& keys) {
     }
   } else if (is_final(byte)) {
     if (state_ == State::ss3) {
-      keys.push(ss3_key(byte));
-    } else if (!is_reply(byte)) {
-      keys.push(csi_key(byte));
+      complete(ss3_key(byte), keys);
+    } else if (is_reply(byte)) {
+      settle_alt_as_esc(keys);
+    } else {
+      complete(csi_key(byte), keys);
     }
     state_ = State::ground;
   } else {
     // A byte that cannot belong to a sequence breaks it off: a bare
     // introducer was Alt with it, anything longer some unnamed key.
     const unsigned char introducer = state_ == State::csi ? '[' : 'O';
-    keys.push(length_ == 0 && !overlong_ ? keys::alt(introducer) : keys::other);
+    complete(length_ == 0 && !overlong_ ? keys::alt(introducer) : keys::other, keys);
     state_ = State::ground;
     ground_byte(byte, keys);
   }
@@ -172,11 +189,15 @@ bool KeyParser::is_reply(unsigned char final_byte) const {
 void KeyParser::string_byte(unsigned char byte, ParsedKeys& keys) {
   if (state_ == State::string) {
     if (byte == escape_byte) state_ = State::string_escape;
-    if (byte == 0x07) state_ = State::ground;
+    if (byte == 0x07) {
+      state_ = State::ground;
+      settle_alt_as_esc(keys);
+    }
     return;
   }
   // ESC \ ends the string; any other ESC broke it off and begins anew.
   state_ = State::ground;
+  settle_alt_as_esc(keys);
   if (byte == '\\') return;
   state_ = State::escape;
   byte_after_escape(byte, keys);
@@ -185,9 +206,9 @@ void KeyParser::string_byte(unsigned char byte, ParsedKeys& keys) {
 void KeyParser::linux_function_byte(unsigned char byte, ParsedKeys& keys) {
   state_ = State::ground;
   if (byte >= 'A' && byte <= 'E') {
-    keys.push(keys::function(byte - 'A' + 1));
+    complete(keys::function(byte - 'A' + 1), keys);
   } else {
-    keys.push(keys::other);
+    complete(keys::other, keys);
     if (!is_final(byte)) ground_byte(byte, keys);
   }
 }
@@ -210,16 +231,23 @@ ParsedKeys KeyParser::timeout() {
   ParsedKeys keys;
   switch (state_) {
     case State::ground: break;
-    case State::escape: keys.push(ESC); break;
-    case State::csi: keys.push(length_ == 0 && !overlong_ ? keys::alt('[') : keys::other); break;
-    case State::ss3: keys.push(length_ == 0 && !overlong_ ? keys::alt('O') : keys::other); break;
-    case State::linux_function: keys.push(keys::other); break;
+    case State::escape:
+      settle_alt_as_esc(keys);
+      keys.push(ESC);
+      break;
+    case State::csi: complete(length_ == 0 && !overlong_ ? keys::alt('[') : keys::other, keys); break;
+    case State::ss3: complete(length_ == 0 && !overlong_ ? keys::alt('O') : keys::other, keys); break;
+    case State::linux_function: complete(keys::other, keys); break;
     // A string that stops short was no reply: given up without a key.
-    case State::string: break;
+    case State::string: settle_alt_as_esc(keys); break;
     // The ESC it ended with was a key of its own.
-    case State::string_escape: keys.push(ESC); break;
+    case State::string_escape:
+      settle_alt_as_esc(keys);
+      keys.push(ESC);
+      break;
   }
   state_ = State::ground;
+  alt_ = false;
   after_cr_ = false;
   return keys;
 }

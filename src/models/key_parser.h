@@ -3,7 +3,9 @@
 // terminal backend reads the bytes and keeps the time. A lone ESC byte is
 // also how escape sequences begin, so it stays pending until either more
 // bytes decide what it was or the caller reports, through timeout(), that a
-// short wait passed with nothing new; only then is it the Esc key.
+// short wait passed with nothing new; only then is it the Esc key. An ESC
+// before a whole key (ESC ESC [ A, ESC ESC a) is Alt with that key, as many
+// terminals send Alt, and never Esc; before a lone Esc, it is an Esc too.
 // What a terminal sends of its own accord or in answer to a query (device
 // attributes, window reports, APC, DCS and OSC strings) is consumed whole and
 // makes no key.
@@ -63,8 +65,15 @@ class KeyParser {
   u16 csi_key(unsigned char final_byte) const;
   u16 ss3_key(unsigned char final_byte) const;
   void begin_sequence(State state);
+  // A key is complete: itself, or some key when an ESC came before it.
+  void complete(u16 key, ParsedKeys& keys);
+  // What came after an ESC made no key: that ESC was the Esc key.
+  void settle_alt_as_esc(ParsedKeys& keys);
 
   State state_ = State::ground;
+  // An ESC came before the one that began the sequence now being read: its
+  // key is taken with Alt.
+  bool alt_ = false;
   // The last byte was a CR: a LF right after it belongs to the same Enter
   // (pasted text with CR LF line ends).
   bool after_cr_ = false;

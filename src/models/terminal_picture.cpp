@@ -8,12 +8,22 @@
 namespace gyro {
 namespace {
 
-int ceil_div(int a, int b) { return (a + b - 1) / b; }
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
-// The smallest whole number by which width x height fits into the area.
-int reduction_into(int area_width, int area_height, int width, int height) {
-  return std::max({1, ceil_div(width, std::max(area_width, 1)), ceil_div(height, std::max(area_height, 1))});
+// The smallest whole number by which width x height fits into the area; at
+// most width or height, as an area is at least 1 x 1.
+int reduction_into(std::int64_t area_width, std::int64_t area_height, int width, int height) {
+  return static_cast<int>(std::max<std::int64_t>(
+      {1, ceil_div(width, std::max<std::int64_t>(area_width, 1)), ceil_div(height, std::max<std::int64_t>(area_height, 1))}));
 }
+
+bool believable(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= largest_text_area && height <= largest_text_area;
+}
+
+// A guess at the pixels of a cell where the terminal does not say them.
+constexpr std::int64_t cell_width_guess = 8;
+constexpr std::int64_t cell_height_guess = 16;
 
 // Colour numbers 0 to 15 as SGR parameters: 30-37 and 90-97 for the
 // foreground, 10 more for the background.
@@ -24,17 +34,31 @@ int sgr_colour(std::uint8_t colour, bool background) {
 
 }  // namespace
 
-PictureFit fit_pixels(int width, int height) {
-  if (width <= 0 || height <= 0) return {};
+PictureFit fit_pixels(std::int64_t width, std::int64_t height) {
+  if (!believable(width, height)) return {};
   if (width < Surface::width || height < Surface::height) {
     return {1, reduction_into(width, height, Surface::width, Surface::height)};
   }
-  return {std::min(width / Surface::width, height / Surface::height), 1};
+  return {static_cast<int>(std::min(width / Surface::width, height / Surface::height)), 1};
+}
+
+PictureFit fit_image(const TextArea& area, bool keep_last_row) {
+  const bool short_by_a_row = keep_last_row && area.rows > 1;
+  if (believable(area.x_pixels, area.y_pixels)) {
+    const std::int64_t height = short_by_a_row ? area.y_pixels * (area.rows - 1) / area.rows : area.y_pixels;
+    return fit_pixels(area.x_pixels, height);
+  }
+  if (area.columns <= 0 || area.rows <= 0) return {};
+  // However many cells, no larger than the largest picture.
+  const std::int64_t width = std::min<std::int64_t>(area.columns * cell_width_guess, largest_text_area);
+  const std::int64_t height =
+      std::min<std::int64_t>((short_by_a_row ? area.rows - 1 : area.rows) * cell_height_guess, largest_text_area);
+  return fit_pixels(width, height);
 }
 
 PictureFit fit_cells(int columns, int rows) {
   if (columns <= 0 || rows <= 0) return {};
-  return {1, reduction_into(columns, 2 * rows, Surface::width, Surface::height)};
+  return {1, reduction_into(columns, 2 * std::int64_t{rows}, Surface::width, Surface::height)};
 }
 
 ColourGrid frame_colours(const Surface& surface, const PictureFit& fit) {
@@ -42,7 +66,7 @@ ColourGrid frame_colours(const Surface& surface, const PictureFit& fit) {
   const auto background = static_cast<std::uint8_t>(surface.background());
   for (std::uint8_t& c : grid.colours) c = c == 0 ? background : c;
   if (fit.magnify <= 1) return grid;
-  const int k = fit.magnify;
+  const int k = std::min(fit.magnify, largest_magnify);
   ColourGrid big{grid.width * k, grid.height * k, {}};
   big.colours.resize(static_cast<std::size_t>(big.width) * static_cast<std::size_t>(big.height));
   auto out = big.colours.begin();
@@ -86,17 +110,6 @@ std::string cell_updates(const ColourGrid& now, const ColourGrid& before) {
   }
   if (!out.empty()) out += "\x1b[0m";
   return out;
-}
-
-std::string picture_status(std::uint64_t passes, bool stopped, Tempo tempo, std::string_view note) {
-  const std::string count = with_thousands(passes);
-  if (!stopped) return count + " passes \u2014 " + tempo_text(tempo) + " (\u2212/+) \u2014 Esc stops";
-  const std::string what_s_did = note.empty() ? std::string{"s saves"} : std::string{note};
-  return "stopped at " + count + " passes \u2014 " + what_s_did + " \u2014 Esc closes";
-}
-
-std::string picture_title(std::uint64_t passes, bool stopped, Tempo tempo, std::string_view note) {
-  return "GYROGLYPHICON \u2014 " + picture_status(passes, stopped, tempo, note);
 }
 
 }  // namespace gyro

@@ -1,7 +1,6 @@
 #include "replay/image_files.h"
 
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "backends/files/indexed_png.h"
+#include "replay/temporary_files.h"
 
 namespace gyro::replay {
 namespace {
@@ -18,10 +18,13 @@ namespace {
 constexpr int colour_count = 16;
 
 // One row of colour numbers, each repeated scale times.
-void scale_row(const Surface& surface, int y, int left, int right, int scale, std::vector<std::uint8_t>& row) {
-  const std::uint8_t* colours = surface.pixels().data() + static_cast<std::size_t>(y) * Surface::width;
+void scale_row(const std::uint8_t* colours, int left, int right, int scale, std::vector<std::uint8_t>& row) {
   row.clear();
   for (int x = left; x < right; ++x) row.insert(row.end(), static_cast<std::size_t>(scale), colours[x]);
+}
+
+void scale_row(const Surface& surface, int y, int left, int right, int scale, std::vector<std::uint8_t>& row) {
+  scale_row(surface.pixels().data() + static_cast<std::size_t>(y) * Surface::width, left, right, scale, row);
 }
 
 // The application extension that viewers read as "start again after the
@@ -71,7 +74,7 @@ Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const
   int code = 0;
   GifFileType* gif = EGifOpenFileHandle(descriptor, &code);
   if (gif == nullptr) {
-    close(descriptor);
+    close_descriptor(descriptor);
     return Failure{gif_error_text(code)};
   }
   std::unique_ptr<GifAnimation> animation{new GifAnimation{gif, scale, timing}};

@@ -16,6 +16,9 @@ struct GifFileType;
 namespace gyro::replay {
 
 inline constexpr int largest_scale = 16;
+// No image wider or higher is written: readers (libpng among them) refuse
+// larger ones unless told otherwise.
+inline constexpr std::uint64_t largest_png_side = 1'000'000;
 
 using Palette = std::array<std::uint32_t, 16>;
 

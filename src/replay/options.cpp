@@ -3,22 +3,14 @@
 #include <cctype>
 #include <filesystem>
 
+#include "models/whole_number.h"
+#include "replay/explore_options.h"
+#include "replay/gallery.h"
 #include "replay/image_files.h"
 #include "replay/tool.h"
 
 namespace gyro::replay {
 namespace {
-
-std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t low, std::uint64_t high) {
-  if (text.empty() || text.size() > 15) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
 
 ImageFormat format_of(const std::string& path) {
   std::string extension = std::filesystem::path{path}.extension().string();
@@ -104,6 +96,17 @@ class ArgumentReader {
       options_.output = value(name).value_or("");
       if (!error_ && options_.output.empty()) fail("option '" + name + "' needs a file name, not an empty one");
       output_given_ = true;
+    } else if (name == "--random") {
+      options_.random_count = number(name, 1, most_random_lines);
+    } else if (name == "--seed") {
+      if (const auto seed = number(name, 0, largest_seed)) options_.seed = static_cast<std::uint32_t>(*seed);
+    } else if (name == "--vary") {
+      read_vary(name);
+    } else if (name == "--labels") {
+      options_.labels = flag(name);
+    } else if (name == "--gallery") {
+      options_.gallery = value(name).value_or("");
+      if (!error_ && options_.gallery.empty()) fail("option '" + name + "' needs a directory, not an empty name");
     } else {
       fail("unknown option '" + argument + "'");
     }
@@ -148,6 +151,15 @@ class ArgumentReader {
     (fraction ? options_.reduction : options_.scale) = static_cast<int>(*k);
   }
 
+  void read_vary(const std::string& name) {
+    if (options_.vary) fail("one --vary at a time");
+    const std::optional<std::string> text = value(name);
+    if (!text) return;
+    const Expected<VarySpec> spec = parse_vary(*text);
+    if (!spec) return fail(spec.error().reason);
+    options_.vary = *spec;
+  }
+
   bool flag(const std::string& name) {
     if (attached_value_) fail("option '" + name + "' takes no value");
     return true;
@@ -182,13 +194,18 @@ class ArgumentReader {
     if (frames_given_ && !gif) fail("--frames needs -o FILE.gif");
     if (spacing_given_ && !frames_given_) fail("--spacing needs --frames");
     if (tempo_given_ && !options_.window) fail("--tempo needs --window or --terminal");
-    if (scale_given_ && options_.format == ImageFormat::none) fail("--scale needs -o FILE.png or -o FILE.gif");
+    const bool gallery = !options_.gallery.empty();
+    if (scale_given_ && options_.format == ImageFormat::none && !gallery)
+      fail("--scale needs -o FILE.png or -o FILE.gif");
     if (options_.loop && !gif) fail("--loop needs -o FILE.gif");
     if (options_.delay_ms && !gif) fail("--delay needs -o FILE.gif");
     if (options_.sheet_columns > 0) check_sheet();
-    if (options_.reduction > 1 && options_.sheet_columns == 0) fail("--scale 1/K needs --sheet");
+    if (options_.reduction > 1 && options_.sheet_columns == 0 && !gallery) fail("--scale 1/K needs --sheet");
+    if (const std::optional<std::string> problem = explore_option_problem(options_)) fail(*problem);
+    if (gallery && !scale_given_) options_.reduction = default_thumbnail_reduction;
     if (window_given_ && options_.terminal) fail("--window or --terminal: not both");
-    if (!output_given_ && !options_.window) fail("nothing to write: give -o FILE, --window or --terminal");
+    if (!output_given_ && !options_.window && !gallery && !makes_lines(options_))
+      fail("nothing to write: give -o FILE, --window or --terminal");
   }
 
   void check_sheet() {

@@ -44,8 +44,4 @@ class FileReplacement {
   bool done_ = false;
 };
 
-// The fixed pattern of the temporary names, short so that any name the file
-// system allows for the target also leaves room for it.
-inline constexpr const char* temporary_pattern = ".gyro-XXXXXX";
-
 }  // namespace gyro::replay

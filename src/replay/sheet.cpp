@@ -1,5 +1,7 @@
 #include "replay/sheet.h"
 
+#include "replay/image_files.h"
+
 namespace gyro::replay {
 
 ColourGrid sheet_picture(const Surface& surface, int reduction) {
@@ -11,15 +13,36 @@ ColourGrid sheet_picture(const Surface& surface, int reduction) {
   return picture;
 }
 
+SheetSize sheet_size(std::size_t count, int columns, int picture_width, int picture_height, int scale) {
+  const std::uint64_t pictures = count;
+  const auto across = static_cast<std::uint64_t>(columns);
+  const std::uint64_t used_columns = pictures < across ? pictures : across;
+  const std::uint64_t rows = (pictures + across - 1) / across;
+  const auto cell_width = static_cast<std::uint64_t>(picture_width) * static_cast<std::uint64_t>(scale);
+  const auto cell_height = static_cast<std::uint64_t>(picture_height) * static_cast<std::uint64_t>(scale);
+  return {used_columns * (cell_width + sheet_gap) - sheet_gap, rows * (cell_height + sheet_gap) - sheet_gap};
+}
+
+std::optional<std::string> sheet_size_problem(const SheetSize& size) {
+  const std::string named = "the sheet would be " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                            " pixels; ";
+  // The sides first: within them, their product cannot wrap.
+  if (size.width > largest_png_side || size.height > largest_png_side) {
+    return named + "a PNG may be at most " + std::to_string(largest_png_side) + " pixels wide and high";
+  }
+  if (size.width * size.height > most_sheet_pixels) {
+    return named + "a sheet may have at most " + std::to_string(most_sheet_pixels) + " pixels";
+  }
+  return std::nullopt;
+}
+
 ContactSheet::ContactSheet(std::size_t count, int columns, int picture_width, int picture_height, int scale,
                            std::uint8_t background)
     : columns_(columns), cell_width_(picture_width * scale), cell_height_(picture_height * scale), scale_(scale) {
-  const int used_columns = count < static_cast<std::size_t>(columns) ? static_cast<int>(count) : columns;
-  const int rows =
-      static_cast<int>((count + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns));
-  grid_.width = used_columns * (cell_width_ + sheet_gap) - sheet_gap;
-  grid_.height = rows * (cell_height_ + sheet_gap) - sheet_gap;
-  grid_.colours.assign(static_cast<std::size_t>(grid_.width) * static_cast<std::size_t>(grid_.height), background);
+  const SheetSize size = sheet_size(count, columns, picture_width, picture_height, scale);
+  grid_.width = static_cast<int>(size.width);
+  grid_.height = static_cast<int>(size.height);
+  grid_.colours.assign(static_cast<std::size_t>(size.width * size.height), background);
 }
 
 void ContactSheet::place(std::size_t index, const ColourGrid& picture) {

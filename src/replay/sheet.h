@@ -7,6 +7,8 @@
 // first line's background.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "models/reduce.h"
 #include "models/surface.h"
@@ -19,10 +21,28 @@ inline constexpr int sheet_gap = 1;
 // reduction x reduction pixels, its background as the standard colour it shows.
 ColourGrid sheet_picture(const Surface& surface, int reduction);
 
+// The sheet is one byte a pixel in memory while the lines' pictures are
+// placed on it: a bound far above any sheet worth looking at, and below
+// what would stall the machine.
+inline constexpr std::uint64_t most_sheet_pixels = std::uint64_t{1} << 30;
+
+// A sheet's size in pixels, worked in 64 bits: no count of lines or scale
+// wraps it.
+struct SheetSize {
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+};
+
+SheetSize sheet_size(std::size_t count, int columns, int picture_width, int picture_height, int scale);
+
+// Why a sheet of that size cannot be written (libpng's limit on a side, or
+// the bound above), for the user; nothing when it can.
+std::optional<std::string> sheet_size_problem(const SheetSize& size);
+
 class ContactSheet {
  public:
   // Room for count pictures of picture_width x picture_height, each
-  // enlarged scale times.
+  // enlarged scale times; only for a size without a problem.
   ContactSheet(std::size_t count, int columns, int picture_width, int picture_height, int scale,
                std::uint8_t background);
   void place(std::size_t index, const ColourGrid& picture);

@@ -2,6 +2,7 @@
 // gyroglyphicon-render as a function: options, summary lines, drawing, files.
 // main() only wires in the real window, clock and streams.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "models/tempo.h"
 #include "services/backends.h"
 #include "replay/expected.h"
+#include "replay/vary.h"
 
 namespace gyro::replay {
 
@@ -66,6 +68,15 @@ struct Options {
   // The tempo the window or the terminal starts at.
   Tempo tempo;
   bool quiet = false;
+  // Lines made here instead of read: --random K [--seed S], or --vary on
+  // the one line given (random_lines.h, vary.h).
+  std::optional<std::uint64_t> random_count;
+  std::optional<std::uint32_t> seed;
+  std::optional<VarySpec> vary;
+  // On a sheet, each picture's number and line under it (labels.h).
+  bool labels = false;
+  // Thumbnails, an index page and the web page in this directory (gallery.h).
+  std::string gallery;
   bool help = false;
   bool version = false;
 };
@@ -95,6 +106,10 @@ struct Environment {
   // Where s in the still picture of the window or the terminal saves it;
   // none: s says it cannot.
   std::function<std::unique_ptr<PictureFiles>()> make_picture_files;
+  // A seed for --random when none is given.
+  std::function<std::uint32_t()> fresh_seed;
+  // Where the built web page may be, first found first, for --gallery.
+  std::vector<std::filesystem::path> web_page_places;
 };
 
 struct ToolResult {

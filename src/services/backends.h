@@ -157,4 +157,27 @@ struct Backends {
   Tempo tempo;
 };
 
+// The backends a user meets, wired together for real use: the clock looked
+// at once per polls_per_look_in_real_use polls, the picture paced as above.
+inline Backends backends_for_real_use(Display& display, Terminal& terminal, StandardStreams& streams, Clock& clock) {
+  Backends backends;
+  backends.display = &display;
+  backends.terminal = &terminal;
+  backends.streams = &streams;
+  backends.clock = &clock;
+  backends.polls_per_look = polls_per_look_in_real_use;
+  return backends;
+}
+
+// The same with no frame pacing and no idling, for drawings that nobody
+// watches as they happen (tests, the replay tool, benchmarks).
+inline Backends unpaced_backends(Display& display, Terminal& terminal, StandardStreams& streams, Clock& clock,
+                                 unsigned polls_per_look) {
+  Backends backends = backends_for_real_use(display, terminal, streams, clock);
+  backends.polls_per_look = polls_per_look;
+  backends.frame_ms = 0;
+  backends.idle_ms = 0;
+  return backends;
+}
+
 }  // namespace gyro

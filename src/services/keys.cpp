@@ -151,7 +151,6 @@ PassCount passes_drawn() {
   PassCount count = stop;
   if (!stop.stopped) count.passes = polls_so_far();
   count.tempo = tempo;
-  count.note = picture_note();
   return count;
 }
 

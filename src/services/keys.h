@@ -2,7 +2,6 @@
 // The key services, under the names the program calls them by, and the
 // keyboard buffer behind them.
 #include <cstdint>
-#include <string>
 
 #include "models/int16.h"
 #include "models/keyboard_buffer.h"
@@ -54,13 +53,12 @@ inline i16 KeyEvent() {
 // not passes). Shown in the window's and the terminal's titles, with the
 // tempo the drawing is held to (its keys, '-' and '+', change it as the
 // key poll takes them while drawing).
-// Once stopped, s saves the picture, and the note says what it did
-// (picture_files.h).
+// Once stopped, s saves the picture; picture_note() (picture_files.h) says
+// what it did.
 struct PassCount {
   std::uint64_t passes = 0;
   bool stopped = false;
   Tempo tempo;
-  std::string note;
 };
 PassCount passes_drawn();
 // For a drawing that ends by itself, not by Esc: its exact count.

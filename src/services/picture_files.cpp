@@ -1,5 +1,6 @@
 #include "services/picture_files.h"
 
+#include "models/formatted.h"
 #include "models/picture_name.h"
 #include "services/graphics.h"
 #include "services/installed_backends.h"
@@ -15,9 +16,12 @@ std::string picture_line;
 std::string note;
 std::vector<std::string> reports;
 
-void noted(std::string title_note, std::string report) {
-  note = std::move(title_note);
-  reports.push_back(std::move(report));
+// What a save did, for the title ("saved NAME", "not saved: WHY") and for
+// the end; reason empty when the file was made.
+void noted(const std::string& name, const std::string& reason) {
+  const bool saved = reason.empty();
+  note = saved ? formatted("saved %s", name.c_str()) : formatted("not saved: %s", reason.c_str());
+  reports.push_back(saved ? note : formatted("could not save %s: %s", name.c_str(), reason.c_str()));
 }
 
 }  // namespace
@@ -32,24 +36,15 @@ void name_picture(std::string line) { picture_line = std::move(line); }
 
 void save_still_picture(std::uint64_t passes) {
   PictureFiles* files = installed_backends().picture_files;
-  if (files == nullptr || picture_line.empty()) {
-    noted("not saved: no place for files", "could not save the picture: no place for files");
-    return;
-  }
+  const std::string first = saved_picture_name(picture_line, passes);
+  if (files == nullptr || picture_line.empty()) return noted(first, "no place for files");
   for (unsigned copy = 1; copy <= most_copies; ++copy) {
-    const std::string name = saved_picture_name(picture_line, passes, copy);
+    const std::string name = copy == 1 ? first : saved_picture_name(picture_line, passes, copy);
     const PictureFiles::Outcome outcome = files->create_png(name, graphics_surface());
     if (outcome.result == PictureFiles::Result::name_taken) continue;
-    if (outcome.result == PictureFiles::Result::created) {
-      noted("saved " + name, "saved " + name);
-    } else {
-      noted("not saved: " + outcome.reason, "could not save " + name + ": " + outcome.reason);
-    }
-    return;
+    return noted(name, outcome.result == PictureFiles::Result::created ? std::string{} : outcome.reason);
   }
-  noted("not saved: every name is taken",
-        "could not save " + saved_picture_name(picture_line, passes) + ": every name up to -" +
-            std::to_string(most_copies) + " is taken");
+  noted(first, "every name up to -1000 is taken");
 }
 
 std::string still_picture_name(std::uint64_t passes) {

@@ -75,6 +75,23 @@ done
 run_case drawing SEGV 139
 run_case drawing ABRT 134
 run_case still USR1 138
+# Started as nohup starts it, with hang-ups ignored: they stay ignored, as
+# the kernel tells, and one sent while drawing changes nothing.
+start_program_watched "" "trap '' HUP; DISPLAY=$DISPLAY_NUMBER"
+wait_for_prompt "Detail (>1)"
+type_answers "${PLAIN_ANSWERS[@]}"
+wait_for_window
+program_ignores HUP || fail "nohup: the program took over the hang-up that its caller ignored"
+signal_program HUP
+holds_for 1 running_in_window || fail "nohup: the ignored hang-up ended the program"
+press Escape Escape
+wait_for_end
+[ "$(status)" = 1 ] || fail "nohup: exit status $(status)"
+pane | grep -qE "$PLAIN_SUMMARY" || fail "nohup: no summary line"
+assert_terminal_restored
+assert_screen_restored
+cases=$((cases + 1))
+
 # A real hang-up, the terminal itself gone while drawing: nothing is left to
 # restore, but the program must not linger.
 start_program_watched "" "DISPLAY=$DISPLAY_NUMBER"

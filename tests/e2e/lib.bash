@@ -36,6 +36,32 @@ wait_for() {
   done
 }
 
+# Microseconds since the epoch, whatever the locale's decimal point.
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+# Seconds with up to six decimals ("2", "0.5") in microseconds.
+microseconds() {
+  local whole=${1%%.*} fraction=""
+  [[ $1 == *.* ]] && fraction=${1#*.}
+  fraction="${fraction}000000"
+  echo $((${whole:-0} * 1000000 + 10#${fraction:0:6}))
+}
+
+# Checks the command in the rest of the arguments for $1 seconds, and fails
+# at its first miss: "this stays true for T seconds", wait_for's partner for
+# the absence of an event. A loaded machine can only make it miss a fault,
+# never fail a sound program, so it follows a wait for the event that would
+# set the fault off.
+holds_for() {
+  local end
+  end=$(($(now_us) + $(microseconds "$1")))
+  shift
+  until [ "$(now_us)" -ge "$end" ]; do
+    "$@" || return 1
+    sleep 0.1
+  done
+  "$@"
+}
+
 # -noreset: by default the server resets each time its last client leaves,
 # and a reset drops every connection still in its handshake. The tests'
 # short-lived clients (xdpyinfo, xdotool) come and go while the program
@@ -100,6 +126,14 @@ window_id() {
 }
 window_shown() { [ -n "$(window_id)" ]; }
 wait_for_window() { wait_for 30 window_shown || fail "no window shown"; }
+window_title() { x_client xdotool getwindowname "$(window_id)" 2>/dev/null; }
+# The title says the drawing has stopped and the picture is held.
+picture_held() { window_title | grep -qE '^GYROGLYPHICON — stopped at [0-9,]+ passes'; }
+# After the first Esc: the picture held, or a program or window that a
+# wrong Esc ended.
+first_esc_seen() { picture_held || program_ended || ! window_shown; }
+# The program running, its window shown.
+running_in_window() { ! program_ended && window_shown; }
 
 # The colour of one pixel of the window, as rrggbb.
 window_pixel() {
@@ -173,11 +207,16 @@ start_program_watched() {
 }
 
 # The same script run as a job of an interactive shell, for job control.
+# $3: the shell, bash or dash. Bash puts its own terminal modes back when a
+# job stops, dash leaves them as the job left them: only under dash can the
+# modes of a stopped program be seen.
 start_in_shell() {
-  write_watched_script "$@"
+  local shell="bash --norc --noprofile -i"
+  [ "${3:-bash}" = dash ] && shell="dash -i"
+  write_watched_script "$1" "${2:-}"
   fresh_tmux_server
   tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x "$PANE_COLUMNS" -y "$PANE_ROWS" \
-    "env PS1='shell\$ ' bash --norc --noprofile -i"
+    "env -u ENV PS1='shell\$ ' $shell"
   tmux -L "$TMUX_SOCKET" set-option -g escape-time 0 >/dev/null
   wait_for 10 pane_shows 'shell$' || fail "no shell prompt"
   type_line "bash $WORK/run.sh"
@@ -187,6 +226,9 @@ start_in_shell() {
 signal_program() { kill -s "$1" "$(cat "$WORK/pid")"; }
 
 pane_flag() { tmux -L "$TMUX_SOCKET" display-message -p "#{$1}"; }
+# The modes of the program's terminal as they are now (stty -g), read from
+# outside it.
+pane_modes() { stty -g -F "$(pane_flag pane_tty)"; }
 
 # Once tmux has shown everything the program wrote: the cursor visible and
 # the shell's own screen back.
@@ -200,6 +242,12 @@ assert_screen_restored() {
 program_state() { sed 's/.*) //' "/proc/$(cat "$WORK/pid")/stat" 2>/dev/null | cut -d' ' -f1; }
 program_stopped() { [ "$(program_state)" = T ]; }
 program_gone() { case $(program_state) in "" | Z) return 0 ;; *) return 1 ;; esac; }
+# The kernel's word that the program ignores the signal named $1 (HUP...).
+program_ignores() {
+  local ignored
+  ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$(cat "$WORK/pid")/status" 2>/dev/null)
+  [ -n "$ignored" ] && (((0x$ignored >> ($(kill -l "$1") - 1)) & 1))
+}
 alternate_screen_off() { [ "$(pane_flag alternate_on)" = 0 ]; }
 
 # The window manager's close button, for the window (close_window.c).

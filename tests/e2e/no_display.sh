@@ -9,8 +9,11 @@ type_answers 1 n "" "" 1 1 7 7 0
 wait_for_prompt "Press any key to halt:"
 pane_shows "Graphics error: Graphics hardware not detected" || fail "no error line"
 pane_shows "gyroglyphicon: no window: " || fail "no reason on standard error"
-sleep 0.3
-program_ended && fail "ended without waiting for a key"
+# Nothing outside shows the wait itself: the program must still be there
+# two seconds after its report, which a program that does not wait, ending
+# right after writing it, never is.
+program_running() { ! program_ended; }
+holds_for 2 program_running || fail "ended without waiting for a key"
 press x
 wait_for_end
 [ "$(status)" = 1 ] || fail "exit status $(status)"

@@ -38,6 +38,22 @@ if grep -q $'\e' "$WORK/raw"; then fail "dumb: an escape sequence was written: $
 assert_terminal_restored
 assert_screen_restored
 
+# TERM=dumb and no window: the terminal cannot show a picture, and is not
+# even asked what it could show. The failure report, a key, status 1, and
+# not one escape byte from start to end.
+start_program_recorded "env -u DISPLAY -u WAYLAND_DISPLAY -u GYROGLYPHICON_DISPLAY TERM=dumb"
+wait_for_prompt "Detail (>1)"
+type_answers "${PLAIN_ANSWERS[@]}"
+wait_for_prompt "Press any key to halt:"
+pane_shows "Graphics error: " || fail "dumb, no window: no failure report"
+press x
+wait_for_end
+[ "$(status)" = 1 ] || fail "dumb, no window: exit status $(status)"
+if grep -q $'\e' "$WORK/raw"; then
+  fail "dumb, no window: an escape sequence was written: $(grep -a $'\e' "$WORK/raw" | head -c 200 | od -c | head)"
+fi
+assert_terminal_restored
+
 # $1: the environment; $2: what standard error says of it.
 for case in "TERM=no-such-terminal-here|the terminal type \"no-such-terminal-here\" is unknown here; drawing as for xterm-256color" \
   "env -u TERM|TERM is not set; drawing as for xterm-256color"; do

@@ -19,9 +19,13 @@ background_is_blue() { [ "$(window_pixel 2 2)" = "0000aa" ]; }
 wait_for 5 background_is_blue || fail "background is $(window_pixel 2 2), not 0000aa"
 sleep 0.5
 press_in_window Escape
-sleep 0.3
-program_ended && fail "the first Esc ended the program"
-window_shown || fail "the window closed after the first Esc"
+# The title tells when the Esc was taken; from then on the program must wait
+# for the second one, in its window.
+wait_for 10 first_esc_seen || fail "the first Esc did not stop the drawing: '$(window_title)'"
+if ! holds_for 1 running_in_window; then
+  program_ended && fail "the first Esc ended the program"
+  fail "the window closed after the first Esc"
+fi
 press Escape
 wait_for_end
 [ "$(status)" = 1 ] || fail "exit status $(status)"

@@ -33,8 +33,8 @@ assert_ended_with_summary "closed while drawing"
 
 start_drawing
 press Escape
-sleep 0.3
-window_shown || fail "the first Esc closed the window"
+wait_for 10 first_esc_seen || fail "the first Esc did not stop the drawing: '$(window_title)'"
+holds_for 1 running_in_window || fail "the first Esc closed the window"
 close_window
 assert_ended_with_summary "closed while held"
 
@@ -49,12 +49,14 @@ for ((r = 0; r < rounds; r++)); do
   keys_in_window strict "${window_keys[@]}"
   press "${terminal_keys[@]}"
 done
-# Were any of them Esc, the drawing would have stopped and this Esc would
-# end the program.
+# Were any of them Esc, the drawing would have stopped and this Esc, taken
+# after all the terminal's keys, would end the program at once.
 press Escape
-sleep 0.5
-program_ended && fail "a key typed while drawing was taken for Esc"
-window_shown || fail "the window closed"
+wait_for 10 first_esc_seen || fail "the Esc after the keys did not stop the drawing: '$(window_title)'"
+if ! holds_for 1 running_in_window; then
+  program_ended && fail "a key typed while drawing was taken for Esc"
+  fail "the window closed"
+fi
 keys_in_window ending Escape
 assert_ended_with_summary "after the keys"
 typed=$((rounds * (${#window_keys[@]} + ${#terminal_keys[@]})))

@@ -184,6 +184,23 @@ TEST(TerminalImages, KittyPayloadIsTheSmallerOfTwo) {
   EXPECT_LT(chosen.data.size(), frame.colours.size() / 2);
 }
 
+// A frame beyond any terminal's size, or whose colours do not fill it, is
+// not encoded at all: nothing is sent, and nothing of its size is held.
+TEST(TerminalImages, NoFrameBeyondTheLargestTextAreaIsEncoded) {
+  const std::size_t largest = largest_text_area;
+  const ColourGrid widest{largest_text_area, 1, std::vector<std::uint8_t>(largest, 2)};
+  EXPECT_FALSE(sixel_image(widest, standard_palette).empty());
+  EXPECT_FALSE(kitty_payload(widest, standard_palette).data.empty());
+  for (const ColourGrid& frame : {ColourGrid{largest_text_area + 1, 1, std::vector<std::uint8_t>(largest + 1, 2)},
+                                  ColourGrid{1, largest_text_area + 1, std::vector<std::uint8_t>(largest + 1, 2)},
+                                  ColourGrid{100, 100, std::vector<std::uint8_t>(10, 2)}}) {
+    EXPECT_EQ(sixel_image(frame, standard_palette), "") << frame.width << "x" << frame.height;
+    const KittyPayload payload = kitty_payload(frame, standard_palette);
+    EXPECT_EQ(payload.data, "") << frame.width << "x" << frame.height;
+    EXPECT_EQ(kitty_image_commands(payload, 31), "") << frame.width << "x" << frame.height;
+  }
+}
+
 TEST(TerminalImages, Base64) {
   EXPECT_EQ(base64(""), "");
   EXPECT_EQ(base64("f"), "Zg==");

@@ -36,7 +36,7 @@ for path in /usr/games/gyroglyphicon /usr/games/gyroglyphicon-render \
   /usr/share/man/man6/gyroglyphicon.6.gz /usr/share/man/man6/gyroglyphicon-render.6.gz \
   "/usr/share/applications/$app_id.desktop" "/usr/share/icons/hicolor/512x512/apps/$app_id.png" \
   /usr/share/doc/gyroglyphicon/copyright /usr/share/doc/gyroglyphicon/changelog.Debian.gz \
-  /usr/share/doc/gyroglyphicon/LICENSE; do
+  /usr/share/doc/gyroglyphicon/LICENSE /usr/share/gyroglyphicon/gyroglyphicon.html; do
   grep -qxF "$path" "$DEB_BUILD/contents" || fail "not in the package: $path"
 done
 outside=$(grep -vE '^/usr/(|games/.*|share/.*)$' "$DEB_BUILD/contents" || true)

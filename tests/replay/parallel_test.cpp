@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "models/reduce.h"
-#include "replay/sheet.h"
 #include "replay_support.h"
 
 namespace gyro::replay::testing {
@@ -102,16 +101,90 @@ ColourGrid tile_of(const IndexedImage& sheet, int left, int top, int width, int 
   return tile;
 }
 
+// "Lit wins" as its rule reads, written apart from the code under test: the
+// picture read row by row, each block takes the first lit pixel that falls
+// in it, which is its first in its own rows read in order.
+ColourGrid lit_wins_by_rule(const ColourGrid& picture, int block) {
+  ColourGrid reduced{(picture.width + block - 1) / block, (picture.height + block - 1) / block, {}};
+  reduced.colours.assign(static_cast<std::size_t>(reduced.width * reduced.height), 0);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      std::uint8_t& place = reduced.colours[static_cast<std::size_t>((y / block) * reduced.width + x / block)];
+      if (place == 0) place = picture.at(x, y);
+    }
+  }
+  return reduced;
+}
+
 // The line's own PNG, reduced by lit wins, its background as the standard
 // colour it shows.
 ColourGrid expected_tile(const std::string& line, int reduction, int background, ScratchDirectory& directory) {
   const std::string png = directory.file("single.png");
   EXPECT_EQ(run_render({"--passes", "20000", "-o", png, line}).result.status, 0);
   const IndexedImage image = read_png(png);
-  ColourGrid picture{image.width, image.height, image.indices};
-  ColourGrid tile = reduce_lit_wins(picture, reduction, reduction);
+  ColourGrid tile = lit_wins_by_rule(ColourGrid{image.width, image.height, image.indices}, reduction);
   for (std::uint8_t& c : tile.colours) c = c == 0 ? static_cast<std::uint8_t>(background) : c;
   return tile;
+}
+
+// A sheet painted by hand: a colour everywhere, rectangles, single pixels.
+struct Painting {
+  ColourGrid grid;
+  Painting(int width, int height, std::uint8_t colour)
+      : grid{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), colour)} {}
+  Painting& rectangle(int left, int top, int width, int height, std::uint8_t colour) {
+    for (int y = top; y < top + height; ++y) {
+      for (int x = left; x < left + width; ++x) grid.colours[static_cast<std::size_t>(y * grid.width + x)] = colour;
+    }
+    return *this;
+  }
+  Painting& pixel(int x, int y, std::uint8_t colour) { return rectangle(x, y, 1, 1, colour); }
+};
+
+// The first three passes of three lines, worked out by hand from the rules
+// of the pass (centre (319, 239); the offsets truncated toward zero):
+// - "1 n 2 2 1 2 4", one arm of radius 639/2 = 319 and period 319: steps 0,
+//   1, 2 at 1.13, 2.26 and 3.39 degrees, offsets (318.94, 6.28), (318.75,
+//   12.56) and (318.44, 18.84): (637, 233), (637, 227), (637, 221), colour 1.
+// - "3 n 2 2 2 4 8 6", radii 159 and 79, periods 477 and 237: arm 0 at (477,
+//   237), arm 1 at (555, 235), arm 0 again at (477, 235), all colour 1.
+// - "3 n 2 2 3 4 6 214 9", radii 159, 106 and 2, periods 477, 318 and 6:
+//   arm 0 at (477, 237), arm 1 at 477 + 105, 237 - 2 = (582, 235) in colour
+//   1, arm 2 at 60 degrees, offsets (1.00, 1.73), at (583, 234) in colour 2.
+const char* const three_short_lines = "1 n 2 2 1 2 4\n3 n 2 2 2 4 8 6\n3 n 2 2 3 4 6 214 9\n";
+
+TEST(Sheet, ReducedByFourIsTheHandWorkedSheet) {
+  ScratchDirectory directory;
+  const std::string sheet_file = directory.file("sheet.png");
+  const ToolRun run =
+      run_render({"--passes", "3", "--sheet", "2", "--scale", "1/4", "-o", sheet_file}, three_short_lines);
+  ASSERT_EQ(run.result.status, 0) << run.err;
+  // Two columns of 160 x 120 with one pixel between; the lines between and
+  // the empty fourth place in the first line's background, 4.
+  Painting expected(321, 241, 4);
+  expected.rectangle(0, 0, 160, 120, 4).pixel(159, 58, 1).pixel(159, 56, 1).pixel(159, 55, 1);
+  expected.rectangle(161, 0, 160, 120, 6).pixel(161 + 119, 59, 1).pixel(161 + 138, 58, 1).pixel(161 + 119, 58, 1);
+  // (582, 235) and (583, 234) share the block (145, 58); the higher row comes
+  // first, so its colour 2 wins over the 1 to its left.
+  expected.rectangle(0, 121, 160, 120, 9).pixel(119, 121 + 59, 1).pixel(145, 121 + 58, 2);
+  const IndexedImage sheet = read_png(sheet_file);
+  EXPECT_TRUE(same_grid(expected.grid, ColourGrid{sheet.width, sheet.height, sheet.indices}));
+}
+
+TEST(Sheet, EnlargedByTwoIsTheHandWorkedSheet) {
+  ScratchDirectory directory;
+  const std::string sheet_file = directory.file("sheet.png");
+  const ToolRun run = run_render({"--passes", "3", "--sheet", "1", "--scale", "2", "-o", sheet_file},
+                                 "1 n 2 2 1 2 4\n3 n 2 2 2 4 8 6\n");
+  ASSERT_EQ(run.result.status, 0) << run.err;
+  // One column of 1280 x 960, each pixel a square of two; the line between
+  // stays one pixel high.
+  Painting expected(1280, 1921, 4);
+  expected.rectangle(1274, 466, 2, 2, 1).rectangle(1274, 454, 2, 2, 1).rectangle(1274, 442, 2, 2, 1);
+  expected.rectangle(0, 961, 1280, 960, 6);
+  expected.rectangle(954, 961 + 474, 2, 2, 1).rectangle(1110, 961 + 470, 2, 2, 1).rectangle(954, 961 + 470, 2, 2, 1);
+  const IndexedImage sheet = read_png(sheet_file);
+  EXPECT_TRUE(same_grid(expected.grid, ColourGrid{sheet.width, sheet.height, sheet.indices}));
 }
 
 TEST(Sheet, PutsEachLinesReducedPictureInAGridWithBackgroundLinesBetween) {

@@ -27,6 +27,9 @@ const BadLine bad_lines[] = {
     {"- n 2 2 1 2 0", "line 1, field 1 (detail): not a number: '-'"},
     {"32768 n 2 2 1 2 0", "line 1, field 1 (detail): out of range -32768 to 32767: '32768'"},
     {"3 y -32769 2 2 1 2 0", "line 1, field 3 (offset): out of range -32768 to 32767: '-32769'"},
+    // Past 32 bits a number must not wrap into range: 2^32 + 3 is not 3.
+    {"4294967299 n 2 2 1 2 0", "line 1, field 1 (detail): out of range -32768 to 32767: '4294967299'"},
+    {"3 y -4294967296 2 2 1 2 0", "line 1, field 3 (offset): out of range -32768 to 32767: '-4294967296'"},
     {"3 x 2 2 1 2 0", "line 1, field 2 (ch): not one of Y, y, N, n: 'x'"},
     {"3 yes 2 2 1 2 0", "line 1, field 2 (ch): not one of Y, y, N, n: 'yes'"},
     {"3 n 2 2 0 0", "line 1, field 5 (num_arms): not an arm count from 1 to 40: '0'"},

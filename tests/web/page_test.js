@@ -1,10 +1,11 @@
 #!/usr/bin/env node
 // The page in Debian's Chromium, headless: the dialogue cell by cell against
 // the native program, Esc twice and the summary line, the replay address
-// pixel by pixel against the replay tool's PNG, a bad line's message, and
-// the page working from disk with the network cut off.
+// pixel by pixel against the replay tool's PNG, a bad line's message, a
+// hostile address and a huge paste, and the page working from disk with the
+// network cut off.
 //
-//   node page_test.js dialogue|replay|file_url --page FILE.html --browser CHROMIUM
+//   node page_test.js dialogue|replay|file_url|paste|address --page FILE.html --browser CHROMIUM
 //        --native web_native_run --render gyroglyphicon-render
 'use strict';
 const assert = require('node:assert/strict');
@@ -12,92 +13,10 @@ const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {pathToFileURL} = require('node:url');
-const puppeteer = require('puppeteer-core');
-
-const WAIT_MS = 60000;
-
-function options() {
-  const args = process.argv.slice(2);
-  const named = {test: args[0]};
-  for (let i = 1; i + 1 < args.length; i += 2) named[args[i].replace(/^--/, '')] = args[i + 1];
-  for (const key of ['page', 'browser', 'native', 'render']) {
-    if (!named[key]) throw new Error('missing --' + key);
-  }
-  return named;
-}
-
-const given = options();
-const pageUrl = pathToFileURL(path.resolve(given.page)).href;
-const results = {passed: 0, failed: 0};
-
-async function check(name, body) {
-  try {
-    await body();
-    results.passed += 1;
-    console.log('ok: ' + name);
-  } catch (error) {
-    results.failed += 1;
-    console.log('FAILED: ' + name + '\n' + (error && error.stack ? error.stack : error));
-  }
-}
-
-// Its own profile in a temporary folder, so that runs never share one.
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-web-'));
-
-async function launch() {
-  return puppeteer.launch({
-    executablePath: given.browser,
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-extensions'],
-  });
-}
-
-// A fresh page at the address; the calendar clock fixed for the test.
-async function openPage(browser, hash, clockSeconds) {
-  const page = await browser.newPage();
-  await page.setViewport({width: 800, height: 700});
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.errors = errors;
-  if (clockSeconds !== undefined) {
-    await page.evaluateOnNewDocument((seconds) => { window.gyroglyphiconTestClock = seconds; }, clockSeconds);
-  }
-  await page.goto(pageUrl + (hash || ''));
-  await page.waitForFunction(() => window.gyroglyphicon && window.gyroglyphicon.state() !== 'loading',
-                             {timeout: WAIT_MS});
-  return page;
-}
-
-async function waitForState(page, state) {
-  await page.waitForFunction((s) => window.gyroglyphicon.state() === s, {timeout: WAIT_MS, polling: 20}, state);
-}
-
-async function waitForKeyWait(page) {
-  await page.waitForFunction(() => window.gyroglyphicon.waitingForKey(), {timeout: WAIT_MS, polling: 20});
-}
-
-// Keys as a user types them: "\n" is Enter, "\b" Backspace.
-async function typeKeys(page, keys) {
-  for (const c of keys) {
-    if (c === '\n') await page.keyboard.press('Enter');
-    else if (c === '\b') await page.keyboard.press('Backspace');
-    else await page.keyboard.type(c);
-  }
-}
-
-async function paste(page, text) {
-  await page.evaluate((pasted) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', pasted);
-    document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
-  }, text);
-}
-
-function nativeRun(clockSeconds, keys) {
-  return JSON.parse(execFileSync(given.native, [String(clockSeconds), keys], {encoding: 'latin1'}));
-}
+const {
+  WAIT_MS, given, pageUrl, check, openPage, waitForState, waitForKeyWait, waitForHeldPicture, typeKeys, paste,
+  nativeRun, runGroups,
+} = require('./common.js');
 
 function describeScreen(screen) {
   return screen.rows.map((row, r) => row.replace(/ +$/, '') + (r === screen.cursor[0] ? '   <- cursor ' + screen.cursor[1] : ''))
@@ -162,8 +81,8 @@ async function dialogueTests(browser) {
       await waitForState(page, 'drawing');
       await page.keyboard.press('Escape');
       // The picture stands until the second Esc, however long that takes.
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.equal(await page.evaluate(() => window.gyroglyphicon.state()), 'drawing', 'held after one Esc');
+      await waitForHeldPicture(page);
+      assert.equal(await page.evaluate(() => window.gyroglyphicon.state()), 'still', 'held after one Esc');
       assert.equal(await page.evaluate(() => window.gyroglyphicon.summaryLine()), '', 'no line before the second Esc');
       await page.keyboard.press('Escape');
       await waitForState(page, 'ended');
@@ -176,33 +95,60 @@ async function dialogueTests(browser) {
       await page.close();
     });
   }
+  await stoppedPictureTest(browser);
+  await tempoAndSavingTest(browser);
+}
 
-  await check('the count and tempo beside the picture, the keys, and the link to the stopped picture', async () => {
+async function tempoAndSavingTest(browser) {
+  await check('the tempo beside the count and its keys; s and Save PNG give the replay tool\'s file', async () => {
     const page = await openPage(browser, '', CLOCK);
     await typeKeys(page, FULL_ANSWERS);
     await waitForState(page, 'drawing');
-    const status = () => page.$eval('#status', (s) => s.textContent);
     const shows = (pattern) => page.waitForFunction(
         (source) => new RegExp(source).test(document.getElementById('status').textContent),
         {timeout: WAIT_MS, polling: 20}, pattern.source);
-    await shows(/^[\d,]+ passes — unpaced \(−\/\+\) — Esc stops$/);
+    await shows(/^Drawing: [\d,]+ passes so far, unpaced \(−\/\+\)\.$/);
     await page.keyboard.type('-');
-    await shows(/ — 64 M\/s \(−\/\+\) — /);
+    await shows(/, 64 M\/s \(−\/\+\)\.$/);
     for (let i = 0; i < 9; ++i) await page.keyboard.type('-');
-    await shows(/ — 250\/s \(−\/\+\) — /);
+    await shows(/, 250\/s \(−\/\+\)\.$/);
+    const line = nativeRun(CLOCK, FULL_ANSWERS).output.trimEnd();
+    // Save PNG while drawing: the picture as the next look finds it.
+    const [during, duringBytes] = await downloaded(page, () => page.click('#save'));
+    const drawnThen = Number(during.match(/-(\d+)\.png$/)[1]);
+    assert.equal(during, savedName(line, drawnThen));
+    assert.ok(duringBytes.equals(nativePng(line, drawnThen)), 'while drawing: not gyroglyphicon-render\'s bytes');
     await page.keyboard.press('Escape');
-    await shows(/^stopped at [\d,]+ passes — s saves — Esc closes$/);
-    const stopped = Number((await status()).match(/^stopped at ([\d,]+)/)[1].replace(/,/g, ''));
+    await waitForHeldPicture(page);
+    const stopped = await page.evaluate(() => window.gyroglyphicon.passesDrawn());
+    // Keys on a button are the button's: s goes to the picture.
+    await page.focus('#picture');
     const [name, bytes] = await downloaded(page, () => page.keyboard.press('s'));
-    await shows(/ — saved gyroglyphicon-.*-\d+\.png — /);
-    await page.keyboard.press('Escape');
-    await waitForState(page, 'ended');
-    const line = await page.evaluate(() => window.gyroglyphicon.summaryLine());
     assert.equal(name, savedName(line, stopped));
     assert.ok(bytes.equals(nativePng(line, stopped)), 'the saved bytes differ from gyroglyphicon-render\'s');
-    await page.click('#link');
-    assert.equal(await page.$eval('#link-text', (field) => field.value), pageUrl + replayHash(line, stopped));
+    await shows(/^Stopped at [\d,]+ passes\. Saved gyroglyphicon-.*\.png\.$/);
+    const [again, same] = await downloaded(page, () => page.click('#save'));
+    assert.equal(again, name, 'Save PNG gives the same file as s');
+    assert.ok(same.equals(bytes));
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+async function stoppedPictureTest(browser) {
+  await check('the picture stopped by Esc: its Link names its pass count, and the replay tool draws it alike', async () => {
+    const page = await openPage(browser, '', CLOCK);
+    await typeKeys(page, FULL_ANSWERS);
+    await waitForState(page, 'drawing');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Drawing: '),
+                               {timeout: WAIT_MS, polling: 20});
+    await page.keyboard.press('Escape');
+    await waitForHeldPicture(page);
+    const passes = await page.evaluate(() => window.gyroglyphicon.passesDrawn());
+    const line = nativeRun(CLOCK, FULL_ANSWERS).output.trimEnd();
+    await page.click('#link');
+    assert.equal(await page.$eval('#link-text', (field) => field.value), pageUrl + replayHash(line, passes));
+    assert.equal(firstDifference(await canvasPicture(page), nativePicture(line, passes)), null);
     await page.close();
   });
 }
@@ -308,6 +254,8 @@ async function replayTests(browser) {
     const [name, bytes] = await downloaded(page, () => page.click('#save'));
     assert.equal(name, savedName(line, 150000));
     assert.ok(bytes.equals(nativePng(line, 150000)), 'the bytes differ from gyroglyphicon-render\'s');
+    // Keys on a button are the button's: s goes to the picture.
+    await page.focus('#picture');
     const [again, same] = await downloaded(page, () => page.keyboard.press('s'));
     assert.equal(again, savedName(line, 150000), 's in the still picture');
     assert.ok(same.equals(bytes));
@@ -373,24 +321,107 @@ async function fileUrlTests(browser) {
     assert.deepEqual(requests, []);
     const html = fs.readFileSync(given.page, 'latin1');
     assert.doesNotMatch(html, /(src|href)\s*=\s*["']?(https?:)?\/\//i, 'no address outside the file');
+    assert.ok(html.length < 300000, `the page is ${html.length} bytes: it must stay under 300 kB`);
     await page.close();
   });
 }
 
-(async () => {
-  const browser = await launch();
-  try {
-    if (given.test === 'dialogue') await dialogueTests(browser);
-    else if (given.test === 'replay') await replayTests(browser);
-    else if (given.test === 'file_url') await fileUrlTests(browser);
-    else throw new Error('no such test: ' + given.test);
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
+// The text screen after a paste of `pasted`, against the native program
+// typed the first `typed` characters of it (what the page keeps).
+async function pasteAndCompare(page, clock, pasted, typed) {
+  await paste(page, pasted);
+  await page.waitForFunction(() => window.gyroglyphicon.pasteLeft() === 0 && window.gyroglyphicon.waitingForKey(),
+                             {timeout: WAIT_MS, polling: 50});
+  const shown = await page.evaluate(() => window.gyroglyphicon.textScreen());
+  assertSameScreen(shown, nativeRun(clock, typed).screen);
+}
+
+async function pasteTests(browser) {
+  await check('a paste of 1 MB is cut at 64 KiB, said on the page, and a click is answered while it goes in', async () => {
+    const page = await openPage(browser, '', CLOCK);
+    await waitForKeyWait(page);
+    // Every line a Detail of 0, asked again: the dialogue never ends.
+    const pasted = '0\n'.repeat(512 * 1024);
+    await page.evaluate(() => {
+      window.pasteLeftAtClicks = [];
+      // A page without slices has typed it all by the time any click is seen.
+      const left = () => (typeof window.gyroglyphicon.pasteLeft === 'function' ? window.gyroglyphicon.pasteLeft() : 0);
+      document.addEventListener('click', () => window.pasteLeftAtClicks.push(left()));
+    });
+    await paste(page, pasted);
+    await page.click('#text');
+    const atClick = await page.evaluate(() => window.pasteLeftAtClicks);
+    assert.equal(atClick.length, 1, 'the click handler ran');
+    assert.ok(atClick[0] > 0, `the click was answered before the paste was in (${atClick[0]} characters left)`);
+    await page.waitForFunction(() => window.gyroglyphicon.pasteLeft() === 0 && window.gyroglyphicon.waitingForKey(),
+                               {timeout: WAIT_MS, polling: 50});
+    assert.match(await page.$eval('#notice', (n) => n.textContent), /first 65,536 characters \(64 KiB\)/);
+    const shown = await page.evaluate(() => window.gyroglyphicon.textScreen());
+    assertSameScreen(shown, nativeRun(CLOCK, pasted.slice(0, 65536)).screen);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  await check('one long pasted line: cut at 64 KiB, the line kept as the program keeps a typed one', async () => {
+    const page = await openPage(browser, '', CLOCK + 1);
+    await waitForKeyWait(page);
+    await pasteAndCompare(page, CLOCK + 1, '7'.repeat(400000) + '\n', '7'.repeat(65536));
+    await page.close();
+  });
+
+  await check('a paste into the answer field is typed with its line ends', async () => {
+    const page = await openPage(browser, '', CLOCK + 2);
+    await waitForKeyWait(page);
+    await page.focus('#answer');
+    await pasteAndCompare(page, CLOCK + 2, '3\r\nn\r\n\n\n12\n', '3\nn\n\n\n12\n');
+    assert.equal(await page.$eval('#answer', (field) => field.value), '', 'the field is empty after the last Enter');
+    await page.close();
+  });
+}
+
+// Each refused with the one-line message of a bad line, and nothing drawn.
+const HOSTILE_ADDRESSES = [
+  {hash: '#' + encodeURIComponent('3 n 2 2 3 40 7 12 0') + '%00junk',
+   message: "line 1, field 9 (bkcolor): a control character: '0\\x00junk'"},
+  {hash: '#' + encodeURIComponent('3 n 2 2 3 40 7 12 0') + '&passes=100%00000',
+   message: "passes must be a whole number from 0 to 1000000000000: '100\\x00000'"},
+  {hash: '#3%09n%202%202%203%2040%207%2012%200',
+   message: "line 1, field 1 (detail): a control character: '3\\x09n'"},
+  {hash: '#' + encodeURIComponent('3 n 2 2 3 40 7') + '%0A' + encodeURIComponent(' 12 0'),
+   message: "line 1, field 7 (rad_num of arm 1): a control character: '7\\x0a'"},
+  {hash: '#' + encodeURIComponent('3 n 2 2 3 40 7 12 0') + '%7F',
+   message: "line 1, field 9 (bkcolor): a control character: '0\\x7f'"},
+  {hash: '#' + encodeURIComponent('3 n 2 2 3 40 7 12') + '%C2%85' + encodeURIComponent(' 0'),
+   message: "line 1, field 8 (rad_num of arm 2): a control character: '12\\xc2\\x85'"},
+  // An earlier field that is wrong anyway is the one named, as in any line.
+  {hash: '#' + encodeURIComponent('3 x 2 2 3 40 7 12 0') + '%00',
+   message: "line 1, field 2 (ch): not one of Y, y, N, n: 'x'"},
+];
+
+async function addressTests(browser) {
+  for (const test of HOSTILE_ADDRESSES) {
+    await check(`a control character in the address: ${test.hash}`, async () => {
+      const page = await openPage(browser, test.hash);
+      await page.waitForFunction(() => ['refused', 'drawing', 'still'].includes(window.gyroglyphicon.state()),
+                                 {timeout: WAIT_MS, polling: 20});
+      assert.equal(await page.evaluate(() => window.gyroglyphicon.state()), 'refused');
+      assert.deepEqual(await page.evaluate(() => window.gyroglyphicon.messages()), [test.message]);
+      assert.equal(await page.$eval('#picture', (canvas) => canvas.hidden), true, 'nothing drawn');
+      await page.close();
+    });
   }
-  console.log(`${results.passed} passed, ${results.failed} failed`);
-  process.exit(results.failed === 0 && results.passed > 0 ? 0 : 1);
-})().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+
+  await check('a line longer than any buffer is read whole, not cut into a good one', async () => {
+    const line = '3 n 2 2 1 2 0' + ' '.repeat(9000) + 'junk';
+    const page = await openPage(browser, '#' + encodeURIComponent(line) + '&passes=10');
+    await page.waitForFunction(() => ['refused', 'drawing', 'still'].includes(window.gyroglyphicon.state()),
+                               {timeout: WAIT_MS, polling: 20});
+    assert.equal(await page.evaluate(() => window.gyroglyphicon.state()), 'refused');
+    assert.deepEqual(await page.evaluate(() => window.gyroglyphicon.messages()),
+                     ['line 1, field 5 (num_arms): 1 arm needs 7 fields, the line has 8']);
+    await page.close();
+  });
+}
+
+runGroups({dialogue: dialogueTests, replay: replayTests, file_url: fileUrlTests, paste: pasteTests,
+           address: addressTests});

@@ -59,15 +59,7 @@ struct HeadlessBackends {
   CountingClock clock;
 
   Backends backends(unsigned polls_per_look) {
-    Backends b;
-    b.display = &display;
-    b.terminal = &terminal;
-    b.streams = &streams;
-    b.clock = &clock;
-    b.polls_per_look = polls_per_look;
-    b.frame_ms = 0;
-    b.idle_ms = 0;
-    return b;
+    return unpaced_backends(display, terminal, streams, clock, polls_per_look);
   }
 };
 

@@ -195,15 +195,8 @@ struct MemoryBackends {
 
   Backends backends(unsigned polls_per_look = 1) {
     terminal.clock = &clock;
-    Backends b;
-    b.display = &display;
-    b.terminal = &terminal;
-    b.streams = &streams;
-    b.clock = &clock;
+    Backends b = unpaced_backends(display, terminal, streams, clock, polls_per_look);
     b.picture_files = &picture_files;
-    b.polls_per_look = polls_per_look;
-    b.frame_ms = 0;
-    b.idle_ms = 0;
     return b;
   }
 };

@@ -10,6 +10,7 @@
 
 #include "backends/posix/ending_signals.h"
 #include "backends/posix/posix_streams.h"
+#include "backends/posix/write_all.h"
 #include "services/signals.h"
 
 namespace gyro {
@@ -82,18 +83,13 @@ class PosixStreams final : public StandardStreams {
   }
 
   static std::optional<WriteFailure> write_whole(std::string_view text) {
-    while (!text.empty()) {
-      const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-      if (written > 0) {
-        text.remove_prefix(static_cast<std::size_t>(written));
-        continue;
-      }
-      // A signal that ends the program must not wait behind a pipe nobody
-      // reads; any other just restarts the write.
-      if (written < 0 && errno == EINTR && pending_signal() == 0) continue;
-      return write_failure(written < 0 ? errno : EIO);
-    }
-    return std::nullopt;
+    WriteRules rules;
+    // A signal that ends the program must not wait behind a pipe nobody
+    // reads; any other just restarts the write.
+    rules.give_up = [] { return pending_signal() != 0; };
+    const Written written = write_all(STDOUT_FILENO, text, rules);
+    if (written.whole()) return std::nullopt;
+    return write_failure(written.error);
   }
 
   bool input_terminal_;

@@ -6,7 +6,10 @@
 
 namespace gyro {
 
-// The controlling terminal; unavailable when the process has none.
-std::unique_ptr<Terminal> make_curses_terminal();
+class TerminalSignals;
+
+// The controlling terminal, whose stop and resize handlers leave their notes
+// in `signals`; unavailable when the process has none.
+std::unique_ptr<Terminal> make_curses_terminal(TerminalSignals& signals);
 
 }  // namespace gyro

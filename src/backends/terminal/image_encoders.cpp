@@ -8,6 +8,8 @@
 #include <future>
 #include <vector>
 
+#include "models/terminal_picture.h"
+
 namespace gyro {
 namespace {
 
@@ -62,30 +64,51 @@ std::string indexed_png(const ColourGrid& frame, const std::array<std::uint32_t,
   return out;
 }
 
+// Row by row: the frame's RGB is three times the frame, and never whole in
+// memory.
 std::string compressed_rgb(const ColourGrid& frame, const std::array<std::uint32_t, 16>& palette) {
-  std::string rgb;
-  rgb.reserve(frame.colours.size() * 3);
-  for (const std::uint8_t c : frame.colours) {
-    const std::uint32_t v = palette[c & 0x0Fu];
-    rgb.push_back(static_cast<char>(v >> 16));
-    rgb.push_back(static_cast<char>(v >> 8));
-    rgb.push_back(static_cast<char>(v));
+  z_stream stream{};
+  if (deflateInit(&stream, compression_level) != Z_OK) return {};
+  std::string out;
+  std::vector<Bytef> row(static_cast<std::size_t>(frame.width) * 3);
+  char chunk[1 << 16];
+  int result = Z_OK;
+  for (int y = 0; y < frame.height && result == Z_OK; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const std::uint32_t v = palette[frame.at(x, y) & 0x0Fu];
+      Bytef* pixel = &row[static_cast<std::size_t>(x) * 3];
+      pixel[0] = static_cast<Bytef>(v >> 16);
+      pixel[1] = static_cast<Bytef>(v >> 8);
+      pixel[2] = static_cast<Bytef>(v);
+    }
+    stream.next_in = row.data();
+    stream.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == frame.height ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(chunk);
+      stream.avail_out = sizeof chunk;
+      result = deflate(&stream, flush);
+      out.append(chunk, sizeof chunk - stream.avail_out);
+    } while (result == Z_OK && (stream.avail_out == 0 || stream.avail_in > 0));
+    if (flush == Z_NO_FLUSH && result == Z_BUF_ERROR) result = Z_OK;
   }
-  uLongf size = compressBound(static_cast<uLong>(rgb.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(rgb.data()),
-                static_cast<uLong>(rgb.size()), compression_level) != Z_OK) {
-    return {};
-  }
-  out.resize(size);
-  return out;
+  deflateEnd(&stream);
+  return result == Z_STREAM_END ? out : std::string{};
+}
+
+// A frame larger than any terminal shows is not encoded: it could only come
+// from a size nobody should believe, and its copies would fill the memory.
+bool encodable(const ColourGrid& frame) {
+  return frame.width > 0 && frame.height > 0 && frame.width <= largest_text_area &&
+         frame.height <= largest_text_area &&
+         frame.colours.size() == static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
 }
 
 }  // namespace
 
 std::string sixel_image(const ColourGrid& frame, const std::array<std::uint32_t, 16>& palette) {
   std::string out;
-  if (frame.width <= 0 || frame.height <= 0) return out;
+  if (!encodable(frame)) return out;
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   if (SIXEL_FAILED(sixel_output_new(&output, sixel_write, &out, nullptr))) return {};
@@ -113,6 +136,7 @@ std::string sixel_image(const ColourGrid& frame, const std::array<std::uint32_t,
 }
 
 KittyPayload kitty_payload(const ColourGrid& frame, const std::array<std::uint32_t, 16>& palette) {
+  if (!encodable(frame)) return {};
   // Both at once, on two cores: the frame waits for the slower only.
   std::future<std::string> rgb_data =
       std::async(std::launch::async, [&frame, &palette] { return compressed_rgb(frame, palette); });
@@ -146,6 +170,7 @@ std::string base64(std::string_view bytes) {
 
 std::string kitty_image_commands(const KittyPayload& payload, unsigned id) {
   constexpr std::size_t chunk = 4096;
+  if (payload.data.empty()) return {};
   const std::string encoded = base64(payload.data);
   std::string out;
   out.reserve(encoded.size() + encoded.size() / chunk * 16 + 64);

@@ -12,7 +12,8 @@
 namespace gyro {
 
 // frame: colour numbers 0 to 15, each shown as that entry of the palette,
-// exactly (no quantising, no dithering). The whole DCS sequence.
+// exactly (no quantising, no dithering). The whole DCS sequence; nothing for
+// a frame wider or taller than largest_text_area (terminal_picture.h).
 std::string sixel_image(const ColourGrid& frame, const std::array<std::uint32_t, 16>& palette);
 
 struct KittyPayload {
@@ -21,12 +22,13 @@ struct KittyPayload {
   // Not yet base64.
   std::string data;
 };
+// Empty for a frame wider or taller than largest_text_area.
 KittyPayload kitty_payload(const ColourGrid& frame, const std::array<std::uint32_t, 16>& palette);
 
 // The commands that transmit the payload and put it at the cursor as image
 // `id`, replacing the image of that id and its placement in place; the
 // cursor stays (C=1) and the terminal answers nothing (q=2). Chunks of 4096
-// base64 characters, as the protocol asks.
+// base64 characters, as the protocol asks. Nothing for an empty payload.
 std::string kitty_image_commands(const KittyPayload& payload, unsigned id);
 // Deletes image `id` and frees its data.
 std::string kitty_delete_command(unsigned id);

@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "models/indexed_png.h"
-#include "models/terminal_picture.h"
+#include "services/graphics.h"
 #include "services/keys.h"
 #include "services/picture_files.h"
 #include "services/text_console.h"
@@ -26,6 +27,16 @@ EM_JS(void, page_close_picture, (), { GyroPage.closePicture(); });
 EM_JS(void, page_present, (const std::uint8_t* pixels, const std::uint32_t* palette), {
   GyroPage.present(pixels, palette);
 });
+EM_JS(void, page_show_count, (double passes, int stopped), { GyroPage.showPassCount(passes, stopped !== 0); });
+EM_JS(void, page_picture_line, (const char* line), { GyroPage.setPictureLine(UTF8ToString(line)); });
+EM_JS(void, page_show_tempo, (double passes_per_second, const char* note), {
+  GyroPage.showTempo(passes_per_second, UTF8ToString(note));
+});
+EM_JS(int, page_take_save_request, (), { return GyroPage.takeSaveRequest(); });
+EM_JS(void, page_offer_picture,
+      (const char* name, const std::uint8_t* pixels, const std::uint32_t* palette, int download, int still), {
+  GyroPage.offerPicture(UTF8ToString(name), pixels, palette, download !== 0, still !== 0);
+});
 EM_JS(void, page_show_text, (const std::uint8_t* cells, int cursor_row, int cursor_column), {
   GyroPage.showText(cells, cursor_row, cursor_column);
 });
@@ -36,35 +47,30 @@ EM_ASYNC_JS(void, page_give_turn, (), { await GyroPage.giveTurn(); });
 EM_JS(void, page_write_output, (const char* text), { GyroPage.writeOutput(UTF8ToString(text)); });
 EM_JS(void, page_write_error, (const char* text), { GyroPage.writeError(UTF8ToString(text)); });
 EM_JS(double, page_clock_seconds, (), { return GyroPage.clockSeconds(); });
+EM_JS(int, page_request_length, (int which), { return lengthBytesUTF8(GyroPage.request()[which]); });
 EM_JS(void, page_request_field, (int which, char* buffer, int size), {
-  // A longer text is cut: no summary line comes near the buffer's size.
   stringToUTF8(GyroPage.request()[which], buffer, size);
 });
 EM_JS(void, page_state, (const char* state), { GyroPage.setState(UTF8ToString(state)); });
 EM_JS(void, page_passes_drawn, (double passes), { GyroPage.setPassesDrawn(passes); });
-EM_JS(void, page_status, (const char* text, double passes, int stopped), {
-  GyroPage.setStatus(UTF8ToString(text), passes, stopped !== 0);
-});
-EM_JS(void, page_offer_picture, (const char* name, const std::uint8_t* bytes, int size, int download), {
-  GyroPage.offerPicture(UTF8ToString(name), bytes, size, download !== 0);
-});
 // clang-format on
 
 namespace gyro {
 namespace {
 
-// The count, the tempo and the keys beside the picture, as the window's
-// title has them; the stopped count also makes the page's link.
-void show_status() {
-  const PassCount count = passes_drawn();
-  page_status(picture_status(count.passes, count.stopped, count.tempo, count.note).c_str(),
-              static_cast<double>(count.passes), count.stopped ? 1 : 0);
+// The tempo (0: unpaced) beside the count, which the page writes as the
+// window's title does, and what s did in the still picture.
+void show_tempo(const PassCount& count) {
+  page_show_tempo(static_cast<double>(count.tempo.passes_per_second()), picture_note().c_str());
 }
 
-// The picture as the replay tool writes it, for the page's Save PNG.
-void offer_picture(const std::string& name, const Surface& surface, bool download) {
-  const std::vector<std::uint8_t> file = indexed_png_bytes(surface);
-  page_offer_picture(name.c_str(), file.data(), static_cast<int>(file.size()), download ? 1 : 0);
+// The picture for the page's Save PNG, which makes the replay tool's file
+// of it (the encoder in models/indexed_png.cpp, in the page's own script:
+// a copy of it here would make the page a sixth larger); still: the still
+// picture's, which Save PNG gives from then on.
+void offer_picture(const std::string& name, const Surface& surface, bool download, bool still) {
+  const Palette palette = palette_of(surface);
+  page_offer_picture(name.c_str(), surface.pixels().data(), palette.data(), download ? 1 : 0, still ? 1 : 0);
 }
 
 // Every key typed or pasted in the page so far, without waiting.
@@ -74,20 +80,33 @@ void take_page_keys(Keyboard& keyboard) {
 
 class WebDisplay final : public Display {
  public:
+  explicit WebDisplay(PictureLine picture_line) : picture_line_(std::move(picture_line)) {}
+
   std::optional<std::string> open() override {
+    line_told_ = false;
+    stop_told_ = false;
+    offered_ = false;
     page_open_picture();
     return std::nullopt;
   }
+  // About once a frame, never per pass: the count and the line cost nothing
+  // beside the picture's copy.
   void present(const Surface& surface) override {
     for (std::uint8_t c = 0; c < palette_.size(); ++c) palette_[c] = surface.rgb(c);
     page_present(surface.pixels().data(), palette_.data());
-    show_status();
-    // Once the picture stands still, Save PNG has it at hand.
     const PassCount count = passes_drawn();
+    // The arm table is filled by the first pass, so the line is whole then.
+    if (!line_told_ && count.passes > 0 && picture_line_) {
+      line_told_ = true;
+      page_picture_line(picture_line_().c_str());
+    }
+    page_show_count(static_cast<double>(count.passes), count.stopped ? 1 : 0);
+    show_tempo(count);
+    // Once the picture stands still, Save PNG has it at hand.
     if (count.stopped && !offered_) {
       offered_ = true;
       const std::string name = still_picture_name(count.passes);
-      if (!name.empty()) offer_picture(name, surface, false);
+      if (!name.empty()) offer_picture(name, surface, false, true);
     }
   }
   // The browser's turn, about once a frame: it shows the canvas and hands
@@ -95,24 +114,49 @@ class WebDisplay final : public Display {
   void pump_events(Keyboard& keyboard) override {
     page_give_turn();
     take_page_keys(keyboard);
-    show_status();
+    const PassCount count = passes_drawn();
+    tell_stop_once(count);
+    show_tempo(count);
+    if (page_take_save_request() != 0) save_while_drawing();
   }
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
     page_wait_event(timeout_ms);
     take_page_keys(keyboard);
-    show_status();
+    const PassCount count = passes_drawn();
+    tell_stop_once(count);
+    show_tempo(count);
   }
   void close() override { page_close_picture(); }
 
  private:
+  // The first look after the Esc that ended the drawing: the picture now
+  // stands until the next Esc.
+  void tell_stop_once(const PassCount& count) {
+    if (stop_told_ || !count.stopped) return;
+    stop_told_ = true;
+    page_show_count(static_cast<double>(count.passes), 1);
+  }
+
+  // Save PNG while drawing: the look happens in the poll of a pass that is
+  // counted already but not yet drawn, so the surface holds one pass fewer.
+  static void save_while_drawing() {
+    const PassCount count = passes_drawn();
+    const std::uint64_t drawn = count.stopped || count.passes == 0 ? count.passes : count.passes - 1;
+    const std::string name = still_picture_name(drawn);
+    if (!name.empty()) offer_picture(name, graphics_surface(), true, false);
+  }
+
+  PictureLine picture_line_;
   std::array<std::uint32_t, 16> palette_{};
+  bool line_told_ = false;
+  bool stop_told_ = false;
   bool offered_ = false;
 };
 
 class WebPictureFiles final : public PictureFiles {
  public:
   Outcome create_png(const std::string& name, const Surface& surface) override {
-    offer_picture(name, surface, true);
+    offer_picture(name, surface, true, true);
     return {Result::created, {}};
   }
 };
@@ -179,15 +223,20 @@ class WebClock final : public Clock {
   void sleep_ms(int ms) override { page_wait_event(ms); }
 };
 
+// Whole, however long, and with any NUL in it kept: what the address holds
+// is judged as it is, never a shortened copy of it.
 std::string request_field(int which) {
-  std::array<char, 8192> buffer{};
-  page_request_field(which, buffer.data(), static_cast<int>(buffer.size()));
-  return buffer.data();
+  const int length = page_request_length(which);
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  page_request_field(which, buffer.data(), length + 1);
+  return {buffer.data(), static_cast<std::size_t>(length)};
 }
 
 }  // namespace
 
-std::unique_ptr<Display> make_web_display() { return std::make_unique<WebDisplay>(); }
+std::unique_ptr<Display> make_web_display(PictureLine picture_line) {
+  return std::make_unique<WebDisplay>(std::move(picture_line));
+}
 std::unique_ptr<Terminal> make_web_terminal() { return std::make_unique<WebTerminal>(); }
 std::unique_ptr<StandardStreams> make_web_streams(Terminal& terminal) { return std::make_unique<WebStreams>(terminal); }
 std::unique_ptr<Clock> make_web_clock() { return std::make_unique<WebClock>(); }

@@ -3,6 +3,7 @@
 // text screen and the picture) and its keyboard, reached through the page's
 // own small layer of JavaScript (web/page.js). The program's code is the same
 // as in the window and the terminal.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,9 +11,15 @@
 
 namespace gyro {
 
+// The summary line of the picture being drawn, as the program would write
+// it at the end: the page names the picture by it for screen readers.
+using PictureLine = std::function<std::string()>;
+
 // Shows the surface on the picture canvas. Each pump gives the browser its
-// turn, so the page stays alive while the picture is drawn.
-std::unique_ptr<Display> make_web_display();
+// turn, so the page stays alive while the picture is drawn. Each present
+// also tells the page how many passes it shows, and the page hears once
+// when the drawing stopped and the picture stands still.
+std::unique_ptr<Display> make_web_display(PictureLine picture_line);
 // The text screen on the text canvas; keys typed or pasted in the page.
 std::unique_ptr<Terminal> make_web_terminal();
 // Answers come from the page's keyboard; standard output is written on the
@@ -27,7 +34,8 @@ std::unique_ptr<Clock> make_web_clock();
 std::unique_ptr<PictureFiles> make_web_picture_files();
 
 // What the page's address asks for: a summary line to draw, with its
-// optional pass count as written there. Both empty for the dialogue.
+// optional pass count as written there, whole (NUL and all). Both empty for
+// the dialogue.
 struct PageRequest {
   std::string line;
   std::string passes;
