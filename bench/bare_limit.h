@@ -48,6 +48,30 @@ inline void set_up_chain(int arms_in_chain = arm_count, i16 detail = chain_detai
   initialize_arrays();
 }
 
+// A line of the drawing benchmarks' table: arms, detail, mode and offset,
+// and the radius divisors (when none are given, set_up_chain's).
+struct Line {
+  int arms;
+  i16 detail;
+  char ch = 'n';
+  i16 offset = 0;
+  std::vector<i16> divisors = {};
+  std::string name() const {
+    std::string text = std::to_string(arms) + "x" + std::to_string(detail) + ch;
+    if (ch == 'y') text += std::to_string(offset);
+    for (const i16 divisor : divisors) text += "," + std::to_string(divisor);
+    return text;
+  }
+};
+
+// The line on the installed backends, centre (319, 239).
+inline void set_up_line(const Line& line) {
+  set_up_chain(line.arms, line.detail);
+  picture.ch = line.ch;
+  picture.offset = line.offset;
+  for (std::size_t k = 0; k < line.divisors.size(); ++k) set_up_arm(static_cast<int>(k), line.divisors[k]);
+}
+
 // The bytes that offset tables take for the chain in the arm table.
 inline std::size_t table_bytes_of_the_chain() {
   std::size_t steps = 0;

@@ -1,53 +1,77 @@
 // Passes per second of the stepping loop on the in-memory surface, against
-// both bare limits, in the same run: for 1, 10 and 40 arms at details 1, 2,
-// 10 and 100, with alternating rounds for ten arms at detail 2. And the
-// passes of a picture whose steps are all first visits, against the
-// trigonometric limit of the same chain.
+// the table limit of the same line and the loop as it stood before
+// (baseline/), in alternating rounds of the same run: for a table of lines
+// of 1 to 40 arms, plain and offset, at details 1 to 100; for ten arms at
+// detail 2 also against the trigonometric limit. And the passes of a
+// picture whose steps are all first visits, against the trigonometric
+// limit of the same chain. Before any of it, both loops must draw every
+// line bit for bit alike.
+//
+// `draw_bench --instructions LINE PASSES new|baseline` only draws PASSES
+// passes of line LINE (its number in the table) and ends: run it under
+// `valgrind --tool=cachegrind` at two pass counts, and the difference of
+// the instructions over the difference of the passes is a pass's count.
 #include <cinttypes>
+#include <cstdlib>
+#include <cstring>
 
 #include "bare_limit.h"
+#include "baseline/draw_baseline.h"
 #include "engine/draw.h"
 #include "backends/memory/test_doubles.h"
 
 namespace {
 
 using namespace gyro;
+using bench::Line;
 
-struct Chain {
-  int arms;
-  i16 detail;
-  std::string name() const { return std::to_string(arms) + "x" + std::to_string(detail); }
+const Line target{bench::arm_count, bench::chain_detail};
+constexpr int target_rounds = 7;
+constexpr int line_rounds = 3;
+// 1, 2, 3, 5, 10 and 40 arms; plain and offset; details 1, 2, 10 and 100;
+// and the lines of three arms that people type first, the manual's among
+// them.
+const std::vector<Line> lines = {
+    {1, 1, 'n', 0, {2}},     {1, 100, 'y', 3},         {2, 2},          {2, 10, 'y', 1},
+    {3, 3, 'n', 0, {40, 7, 12}}, {3, 3, 'y', 5, {40, 7, 12}}, {3, 10}, {5, 2},
+    {5, 100, 'y', 7},        {10, 1},                  {10, 10, 'y', 3}, {10, 100},
+    {40, 1},                 {40, 2, 'y', 2},          {40, 10},        {40, 100},
 };
 
-constexpr Chain target{bench::arm_count, bench::chain_detail};
-constexpr int target_rounds = 7;
-constexpr int other_rounds = 3;
-constexpr Chain others[] = {{1, 1}, {1, 2}, {1, 10}, {1, 100}, {10, 1},  {10, 10},
-                            {10, 100}, {40, 1}, {40, 2}, {40, 10}, {40, 100}};
-
-// Runs a benchmark body on in-memory backends, for this chain.
+// Runs a benchmark body on in-memory backends, for this line.
 template <typename Body>
-void on_chain(benchmark::State& state, Chain chain, Body body) {
+void on_line(benchmark::State& state, const Line& line, Body body) {
   MemoryBackends memory;
   Backends backends = memory.backends(polls_per_look_in_real_use);
   backends.frame_ms = 16;
   install_backends(backends);
-  bench::set_up_chain(chain.arms, chain.detail);
+  bench::set_up_line(line);
   body(state);
   state.counters["table_bytes"] = static_cast<double>(bench::table_bytes_of_the_chain());
   release_backends();
 }
 
+// Both loops draw in the replay tool's chunks (the program draws in one
+// call): the set-up of a call, which lays out the chain's lanes, is then a
+// small part of its passes, as it is in use.
+constexpr int draw_passes_per_iteration = 1 << 16;
+
 void BM_Draw(benchmark::State& state) {
-  for (auto _ : state) draw_passes(bench::passes_per_iteration);
+  for (auto _ : state) draw_passes(draw_passes_per_iteration);
   benchmark::DoNotOptimize(graphics_surface().pixels().data());
-  state.SetItemsProcessed(state.iterations() * bench::passes_per_iteration);
+  state.SetItemsProcessed(state.iterations() * draw_passes_per_iteration);
+}
+
+void BM_Baseline(benchmark::State& state) {
+  for (auto _ : state) baseline::draw_passes(draw_passes_per_iteration);
+  benchmark::DoNotOptimize(graphics_surface().pixels().data());
+  state.SetItemsProcessed(state.iterations() * draw_passes_per_iteration);
 }
 
 // A picture seen only from its start: forty arms at detail 200 (periods of
 // 3000 to 63800 steps, the larger ones wrapped), 65536 passes from set-up
 // with the tables forgotten, so that every step drawn is a first visit.
-constexpr Chain first_visit_chain{40, 200};
+const Line first_visit_chain{40, 200};
 constexpr unsigned first_visit_passes = 1u << 16;
 
 void BM_FirstVisits(benchmark::State& state) {
@@ -94,16 +118,27 @@ class GridReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-8s %12s %12s %12s %10s %10s %12s\n", "arms x d", "draw M/s", "trig lim", "table lim",
-                "/ trig", "/ table", "table KiB");
-    for (auto& [chain, kinds] : rates_) {
-      if (!kinds.contains("BM_Draw")) continue;
-      const double draw = median(kinds["BM_Draw"]);
-      const double trig = median(kinds["BM_BareLimit"]);
-      const double table = median(kinds["BM_TableLimit"]);
-      std::printf("%-8s %12.1f %12.1f %12.1f %10.2f %10.3f %12.1f\n", chain.c_str(), draw / 1e6, trig / 1e6,
-                  table / 1e6, draw / trig, draw / table, table_bytes_[chain] / 1024.0);
+    std::printf("\n%-16s %9s %9s %9s %9s %9s %9s\n", "line", "draw M/s", "base M/s", "table M/s", "/ table",
+                "/ base", "table KiB");
+    std::vector<double> over_baseline;
+    double lowest = 1e9;
+    std::string lowest_line;
+    for (const Line& line : lines) {
+      auto& kinds = rates_[line.name()];
+      const double to_table = median_ratio(kinds["BM_Draw"], kinds["BM_TableLimit"]);
+      const double to_baseline = median_ratio(kinds["BM_Draw"], kinds["BM_Baseline"]);
+      over_baseline.push_back(to_baseline);
+      if (to_table < lowest) {
+        lowest = to_table;
+        lowest_line = line.name();
+      }
+      std::printf("%-16s %9.1f %9.1f %9.1f %9.3f %9.3f %9.1f\n", line.name().c_str(), median(kinds["BM_Draw"]) / 1e6,
+                  median(kinds["BM_Baseline"]) / 1e6, median(kinds["BM_TableLimit"]) / 1e6, to_table, to_baseline,
+                  table_bytes_[line.name()] / 1024.0);
     }
+    std::printf("(ratios: the median of the rounds' ratios)\n");
+    std::printf("lowest draw / table limit: %.3f, on %s (target 0.8)\n", lowest, lowest_line.c_str());
+    std::printf("median over the lines of draw / baseline: %.3f (target 1.2)\n", median(over_baseline));
     auto& at_target = rates_[target.name()];
     std::printf("%s, median of the rounds' ratios: draw / trigonometric limit %.2f (target 8), "
                 "draw / table limit %.3f (target 0.7)\n",
@@ -139,35 +174,87 @@ class GridReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> table_bytes_;
 };
 
-// The three loops on one chain, alternately, rounds times each.
-void register_chain(Chain chain, int rounds, double min_time) {
-  const std::pair<const char*, void (*)(benchmark::State&)> kinds[] = {
-      {"BM_Draw", BM_Draw}, {"BM_TableLimit", bench::BM_TableLimit}, {"BM_BareLimit", bench::BM_BareLimit}};
+// The loops on one line, alternately, rounds times each.
+void register_line(const Line& line, int rounds, double min_time, bool with_trigonometry) {
+  std::vector<std::pair<const char*, void (*)(benchmark::State&)>> kinds = {
+      {"BM_Draw", BM_Draw}, {"BM_Baseline", BM_Baseline}, {"BM_TableLimit", bench::BM_TableLimit}};
+  if (with_trigonometry) kinds.emplace_back("BM_BareLimit", bench::BM_BareLimit);
   for (int r = 0; r < rounds; ++r) {
     for (const auto& [kind, body] : kinds) {
-      const std::string name = std::string(kind) + "/" + chain.name() + "/" + std::to_string(r);
-      benchmark::RegisterBenchmark(name.c_str(), [chain, body = body](benchmark::State& state) {
-        on_chain(state, chain, body);
+      const std::string name = std::string(kind) + "/" + line.name() + "/" + std::to_string(r);
+      benchmark::RegisterBenchmark(name.c_str(), [line, body = body](benchmark::State& state) {
+        on_line(state, line, body);
       })->MinTime(min_time);
     }
   }
 }
 
+// Both loops from the same start, compared at pass counts across the
+// tables' filling, the visit cycles and the guards: the arm table and the
+// picture must be the same.
+bool baseline_draws_alike(const Line& line) {
+  constexpr unsigned counts[] = {1, 2, 999, 65536, 1u << 20, 3u << 20};
+  MemoryBackends memory;
+  install_backends(memory.backends(polls_per_look_in_real_use));
+  bool alike = true;
+  for (const unsigned count : counts) {
+    bench::set_up_line(line);
+    forget_offset_tables();
+    draw_passes(count);
+    const ArmTable table = arms;
+    const auto pixels = graphics_surface().pixels();
+    bench::set_up_line(line);
+    baseline::forget_offset_tables();
+    baseline::draw_passes(count);
+    const bool same = arms.num == table.num && arms.count_num == table.count_num && arms.n == table.n &&
+                      arms.x == table.x && arms.y == table.y && graphics_surface().pixels() == pixels;
+    if (!same) std::fprintf(stderr, "%s: the loops differ after %u passes\n", line.name().c_str(), count);
+    alike = alike && same;
+  }
+  release_backends();
+  return alike;
+}
+
+// Draws passes of one line with one loop, and nothing else.
+int draw_only(const char* line_number, const char* passes, const char* loop) {
+  const auto index = static_cast<std::size_t>(std::strtoul(line_number, nullptr, 10));
+  if (index >= lines.size()) return 2;
+  MemoryBackends memory;
+  install_backends(memory.backends(polls_per_look_in_real_use));
+  bench::set_up_line(lines[index]);
+  const auto count = static_cast<unsigned>(std::strtoul(passes, nullptr, 10));
+  if (std::strcmp(loop, "baseline") == 0) {
+    baseline::draw_passes(count);
+  } else {
+    draw_passes(count);
+  }
+  std::printf("%s: %u passes, %u pixels lit\n", lines[index].name().c_str(), count,
+              static_cast<unsigned>(std::count_if(graphics_surface().pixels().begin(), graphics_surface().pixels().end(),
+                                                  [](std::uint8_t c) { return c != 0; })));
+  release_backends();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  register_chain(target, target_rounds, 0.5);
-  for (const Chain& chain : others) register_chain(chain, other_rounds, 0.2);
-  for (int r = 0; r < other_rounds; ++r) {
+  if (argc == 5 && std::strcmp(argv[1], "--instructions") == 0) return draw_only(argv[2], argv[3], argv[4]);
+  bool alike = true;
+  for (const Line& line : lines) alike = baseline_draws_alike(line) && alike;
+  if (!alike) return 1;
+  std::printf("every line drawn bit for bit as the baseline draws it\n");
+  register_line(target, target_rounds, 0.5, true);
+  for (const Line& line : lines) register_line(line, line_rounds, 0.2, false);
+  for (int r = 0; r < line_rounds; ++r) {
     const std::string suffix = "/" + first_visit_chain.name() + "/" + std::to_string(r);
     benchmark::RegisterBenchmark(("BM_FirstVisits" + suffix).c_str(), [](benchmark::State& state) {
-      on_chain(state, first_visit_chain, BM_FirstVisits);
+      on_line(state, first_visit_chain, BM_FirstVisits);
     })->MinTime(0.2);
     benchmark::RegisterBenchmark(("BM_BareLimit" + suffix).c_str(), [](benchmark::State& state) {
-      on_chain(state, first_visit_chain, bench::BM_BareLimit);
+      on_line(state, first_visit_chain, bench::BM_BareLimit);
     })->MinTime(0.2);
     benchmark::RegisterBenchmark(("BM_SetUp" + suffix).c_str(), [](benchmark::State& state) {
-      on_chain(state, first_visit_chain, BM_SetUpOfFirstVisits);
+      on_line(state, first_visit_chain, BM_SetUpOfFirstVisits);
     })->MinTime(0.2);
   }
   benchmark::Initialize(&argc, argv);

@@ -28,7 +28,7 @@ set(system_replay    "gif")
 # The replay tool's work with processes (workers, pipes, temporary files)
 # stays in the files named for it; they alone write through the POSIX
 # backends' one write loop.
-set(replay_process_files "replay/temporary_files.cpp;replay/worker_processes.cpp")
+set(replay_process_files "replay/images/temporary_files.cpp;replay/jobs/worker_processes.cpp")
 set(may_replay_process "backends/posix/write_all.h")
 
 # System headers by kind; what is none of these, nor the C++ standard
@@ -63,7 +63,7 @@ endfunction()
 
 function(project_include_allowed header allowed out)
   foreach(entry IN LISTS allowed)
-    if((entry MATCHES "\\.h$" AND header STREQUAL entry) OR header MATCHES "^${entry}/[^/]+$")
+    if((entry MATCHES "\\.h$" AND header STREQUAL entry) OR header MATCHES "^${entry}/.+$")
       set(${out} TRUE PARENT_SCOPE)
       return()
     endif()

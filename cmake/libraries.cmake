@@ -35,6 +35,7 @@ target_link_libraries(gyro_native INTERFACE gyro_terminal gyro_sdl gyro_files gy
 
 find_package(GIF REQUIRED)
 add_library(gyro_replay STATIC ${GYRO_REPLAY_SOURCES})
-# gyro_posix for the one write loop its worker processes write their pipes with.
-target_link_libraries(gyro_replay PUBLIC gyro_core gyro_files PRIVATE gyro_posix GIF::GIF)
+# gyro_posix for the one write loop its worker processes write their pipes with;
+# threads for the workers that draw one picture together.
+target_link_libraries(gyro_replay PUBLIC gyro_core gyro_files Threads::Threads PRIVATE gyro_posix GIF::GIF)
 target_compile_definitions(gyro_replay PRIVATE GYRO_VERSION="${PROJECT_VERSION}")

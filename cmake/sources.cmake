@@ -11,23 +11,26 @@ set(GYRO_CORE_SOURCES
   src/control/dialogue.cpp
   src/control/driver.cpp
   src/engine/arm_table.cpp
+  src/engine/chain_at_pass.cpp
+  src/engine/counter_orbit.cpp
   src/engine/draw.cpp
+  src/engine/picture_ranges.cpp
   src/engine/program_state.cpp
-  src/models/display_choice.cpp
+  src/models/display/display_choice.cpp
+  src/models/display/picture_title.cpp
+  src/models/display/status_row.cpp
+  src/models/display/terminal_picture.cpp
+  src/models/display/terminal_replies.cpp
+  src/models/display/video_choice.cpp
+  src/models/files/indexed_png.cpp
+  src/models/files/picture_name.cpp
   src/models/formatted.cpp
-  src/models/indexed_png.cpp
-  src/models/key_parser.cpp
-  src/models/key_wait.cpp
-  src/models/picture_name.cpp
-  src/models/picture_title.cpp
-  src/models/plain_text_view.cpp
-  src/models/status_row.cpp
+  src/models/keys/key_parser.cpp
+  src/models/keys/key_wait.cpp
+  src/models/text/plain_text_view.cpp
   src/models/reduce.cpp
-  src/models/terminal_picture.cpp
   src/models/tempo.cpp
-  src/models/terminal_replies.cpp
-  src/models/text_screen.cpp
-  src/models/video_choice.cpp
+  src/models/text/text_screen.cpp
   src/models/whole_number.cpp
   src/services/graphics.cpp
   src/services/installed_backends.cpp
@@ -91,31 +94,32 @@ set(GYRO_FILES_SOURCES
 # GIF, headless on the core or in the program's window.
 set(GYRO_REPLAY_SOURCES
   src/replay/explore_options.cpp
-  src/replay/gallery.cpp
-  src/replay/image_files.cpp
-  src/replay/labels.cpp
-  src/replay/line_reader.cpp
-  src/replay/lines_run.cpp
-  src/replay/live_view.cpp
-  src/replay/made_lines.cpp
+  src/replay/images/gallery.cpp
+  src/replay/images/image_files.cpp
+  src/replay/images/labels.cpp
+  src/replay/lines/line_reader.cpp
+  src/replay/jobs/lines_run.cpp
+  src/replay/drawing/live_view.cpp
+  src/replay/lines/made_lines.cpp
   src/replay/messages.cpp
   src/replay/options.cpp
-  src/replay/output_file.cpp
-  src/replay/parallel.cpp
-  src/replay/picture_outputs.cpp
-  src/replay/picture_render.cpp
-  src/replay/pixel_font.cpp
+  src/replay/images/output_file.cpp
+  src/replay/jobs/parallel.cpp
+  src/replay/images/picture_outputs.cpp
+  src/replay/drawing/picture_render.cpp
+  src/replay/drawing/picture_workers.cpp
+  src/replay/images/pixel_font.cpp
   src/replay/progress.cpp
-  src/replay/random_lines.cpp
-  src/replay/render.cpp
-  src/replay/render_backends.cpp
-  src/replay/sheet.cpp
-  src/replay/summary_line.cpp
-  src/replay/temporary_files.cpp
+  src/replay/lines/random_lines.cpp
+  src/replay/drawing/render.cpp
+  src/replay/drawing/render_backends.cpp
+  src/replay/images/sheet.cpp
+  src/replay/lines/summary_line.cpp
+  src/replay/images/temporary_files.cpp
   src/replay/tool.cpp
-  src/replay/vary.cpp
-  src/replay/worker_messages.cpp
-  src/replay/worker_processes.cpp
+  src/replay/lines/vary.cpp
+  src/replay/jobs/worker_messages.cpp
+  src/replay/jobs/worker_processes.cpp
 )
 
 # The web page: the core, the replay's reading and drawing of a line (and
@@ -123,11 +127,11 @@ set(GYRO_REPLAY_SOURCES
 # page's entry.
 set(GYRO_WEB_SOURCES
   src/backends/web/web_backends.cpp
-  src/replay/random_lines.cpp
-  src/replay/render.cpp
-  src/replay/sheet.cpp
-  src/replay/summary_line.cpp
-  src/replay/vary.cpp
+  src/replay/lines/random_lines.cpp
+  src/replay/drawing/render.cpp
+  src/replay/images/sheet.cpp
+  src/replay/lines/summary_line.cpp
+  src/replay/lines/vary.cpp
   src/app/web_explore.cpp
   src/app/web_page.cpp
 )

@@ -16,6 +16,7 @@
 #include "backends/memory/test_doubles.h"
 #include "services/run_time.h"
 #include "picture_diff.h"
+#include "reference_pass.h"
 
 namespace gyro {
 namespace {
@@ -57,10 +58,16 @@ class Chain : public ::testing::Test {
     for (std::size_t k = 0; k < divisors.size(); ++k) set_up_arm(static_cast<int>(k), divisors[k]);
   }
 
-  // Runs one pass and says which arm moved and where its end point went.
+  // Runs one pass and says which arm moved: the arm that the reference
+  // pass moves from the same table, once the engine's table is seen to
+  // agree with the reference's after the pass.
   int pass() {
-    const int arm = arms.num % picture.num_arms;
+    testing::ReferenceChain reference = testing::reference_from(arms, picture);
+    const int arm = reference.pass().arm;
     draw_pass();
+    EXPECT_EQ(arms.num, reference.num);
+    EXPECT_EQ(arms.count_num[static_cast<unsigned>(arm)], reference.count_num[static_cast<unsigned>(arm)]);
+    EXPECT_EQ(end_point(arm), (Point{reference.x[static_cast<unsigned>(arm)], reference.y[static_cast<unsigned>(arm)]}));
     return arm;
   }
   Point end_point(int arm) const { return {arms.x[arm], arms.y[arm]}; }
@@ -216,9 +223,10 @@ TEST_F(Chain, PeriodsWrapAtSixteenBits) {
   EXPECT_EQ(arms.count_num[0], 32857);
   pass();
   EXPECT_EQ(arms.n[0], 0);
-  // The angle reads the period as signed: one step is 360 / -32679 degrees.
+  // The angle reads the period as signed: one step is 360 / -32679 degrees,
+  // just below the x axis, where the offset 318.99... truncates to 318.
+  EXPECT_EQ(end_point(0), (Point{637, 239}));
   const ArmOffset offset = arm_offset(319, -32679, 0);
-  EXPECT_EQ(end_point(0), (Point{add16(319, offset.dx), sub16(239, offset.dy)}));
   EXPECT_EQ(offset.dx, 318);
   EXPECT_EQ(offset.dy, 0);
 }

@@ -1,6 +1,6 @@
 // Where the picture goes: the setting, whether a window opened, whether a
 // terminal is there and what it answered.
-#include "models/display_choice.h"
+#include "models/display/display_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "control/driver.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "backends/memory/test_doubles.h"
 
 namespace gyro {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "control/driver.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "services/keys.h"
 #include "backends/memory/test_doubles.h"
 #include "models/surface.h"
-#include "models/text_screen.h"
+#include "models/text/text_screen.h"
 
 namespace gyro::testing {
 

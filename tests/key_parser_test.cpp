@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "models/key_parser.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/key_parser.h"
+#include "models/keys/keyboard_buffer.h"
 
 namespace gyro {
 namespace {

@@ -1,4 +1,4 @@
-#include "models/key_wait.h"
+#include "models/keys/key_wait.h"
 
 #include <gtest/gtest.h>
 

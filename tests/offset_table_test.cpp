@@ -1,7 +1,7 @@
 // The passes read each arm's offsets from tables filled on the first visit
 // of each step. Whether a step's offset comes from the table or is computed
 // at once, every pass must put its arm's end point at its pivot plus the
-// offset that the angle expression gives for the step drawn.
+// offset of the step drawn, as the reference pass works it out.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +15,7 @@
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "backends/memory/test_doubles.h"
+#include "reference_pass.h"
 
 namespace gyro {
 namespace {
@@ -67,15 +68,15 @@ class OffsetTables : public ::testing::TestWithParam<Case> {
       const i16 pivot_y = i == 0 ? picture.y_origin : arms.y[i - 1];
       const i16 n_before = arms.n[i];
       draw_pass();
-      ArmOffset offset{0, 0};
+      testing::ReferenceOffset offset{0, 0};
       if (arms.count[i] == 0) {
         EXPECT_EQ(arms.n[i], n_before) << "pass " << p << ": an arm of period 0 keeps its step";
       } else {
-        offset = arm_offset(arms.radius[i], arms.count[i], arms.n[i]);
+        offset = testing::reference_offset(arms.radius[i], arms.count[i], arms.n[i]);
       }
       EXPECT_EQ(arms.x[i], add16(pivot_x, offset.dx)) << "pass " << p << ", arm " << i << ", step " << arms.n[i];
       EXPECT_EQ(arms.y[i], sub16(pivot_y, offset.dy)) << "pass " << p << ", arm " << i << ", step " << arms.n[i];
-      if (testing::Test::HasFailure()) break;
+      if (::testing::Test::HasFailure()) break;
       steps.push_back(arms.n[i]);
     }
     return steps;

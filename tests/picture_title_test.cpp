@@ -1,5 +1,5 @@
 // The title the picture carries, in the window and in the terminal.
-#include "models/picture_title.h"
+#include "models/display/picture_title.h"
 
 #include <gtest/gtest.h>
 

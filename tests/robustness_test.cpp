@@ -14,7 +14,7 @@
 #include "harness.h"
 #include "picture_diff.h"
 #include "services/graphics.h"
-#include "models/key_parser.h"
+#include "models/keys/key_parser.h"
 #include "services/signals.h"
 
 namespace gyro::testing {

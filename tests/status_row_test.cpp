@@ -2,8 +2,8 @@
 // colours, and cut to the terminal's width by characters, not bytes.
 #include <gtest/gtest.h>
 
-#include "models/status_row.h"
-#include "models/picture_title.h"
+#include "models/display/status_row.h"
+#include "models/display/picture_title.h"
 
 namespace gyro {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "control/driver.h"
 #include "harness.h"
-#include "models/picture_name.h"
+#include "models/files/picture_name.h"
 #include "picture_diff.h"
 
 namespace gyro::testing {

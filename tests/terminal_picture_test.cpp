@@ -1,5 +1,5 @@
 // The picture as the terminal shows it: its scale, its frame and its cells.
-#include "models/terminal_picture.h"
+#include "models/display/terminal_picture.h"
 
 #include <gtest/gtest.h>
 

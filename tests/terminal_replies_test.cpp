@@ -1,6 +1,6 @@
 // The terminal's answers to the query round: read for what they say, and
 // never taken as keys; keys typed meanwhile kept as they came.
-#include "models/terminal_replies.h"
+#include "models/display/terminal_replies.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "models/key_parser.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/key_parser.h"
+#include "models/keys/keyboard_buffer.h"
 
 namespace gyro {
 namespace {

@@ -1,4 +1,4 @@
-#include "models/video_choice.h"
+#include "models/display/video_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "models/plain_text_view.h"
-#include "models/viewport.h"
+#include "models/text/plain_text_view.h"
+#include "models/text/viewport.h"
 
 namespace gyro {
 namespace {

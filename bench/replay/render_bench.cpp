@@ -8,8 +8,8 @@
 
 #include "bare_limit.h"
 #include "backends/memory/test_doubles.h"
-#include "replay/render.h"
-#include "replay/summary_line.h"
+#include "replay/drawing/render.h"
+#include "replay/lines/summary_line.h"
 #include "replay/tool.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "backends/web/web_backends.h"
-#include "replay/summary_line.h"
+#include "replay/lines/summary_line.h"
 #include "services/backends.h"
 
 namespace gyro {

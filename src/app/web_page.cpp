@@ -22,8 +22,8 @@
 #include "services/standard_io.h"
 #include "services/text_console.h"
 #include "backends/web/web_backends.h"
-#include "replay/render.h"
-#include "replay/summary_line.h"
+#include "replay/drawing/render.h"
+#include "replay/lines/summary_line.h"
 #include "replay/tool.h"
 
 namespace gyro {

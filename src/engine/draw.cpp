@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/arm_table.h"
+#include "engine/counter_rule.h"
 #include "engine/parameters.h"
 #include "services/graphics.h"
 #include "services/keys.h"
@@ -14,11 +15,6 @@ namespace {
 
 // A pixel offset is the product truncated toward zero; |product| <= 32768.
 i16 truncate_to_i16(double product) { return wrap_i16(static_cast<std::int32_t>(product)); }
-
-// Advances a remainder by one, as its counter advances by one.
-constexpr u16 next_remainder(u16 remainder, u16 divisor) {
-  return remainder + 1u == divisor ? u16{0} : static_cast<u16>(remainder + 1u);
-}
 
 // The period read as signed. The same division every time the arm moves,
 // so it is done once: the quotient is the same double either way.
@@ -47,20 +43,32 @@ class OffsetTables {
  public:
   static constexpr std::size_t capacity = std::size_t{max_arm_count} * 65535u;
 
-  // Lays the tables out for arms 0 to num_arms - 1 as the arm table holds
+  // Lays the tables out for arms 0 to num_arms - 1 as the chain holds
   // them, keeping what is filled when they are laid out for them already.
-  void fit(u16 num_arms) {
-    if (fits(num_arms)) return;
+  // Only reads when they are.
+  void fit(const ArmTable& chain, u16 num_arms) {
+    if (fits(chain, num_arms)) return;
     std::uint32_t next = 0;
     for (u16 k = 0; k < num_arms; ++k) {
-      radius_[k] = arms.radius[k];
-      period_[k] = arms.count[k];
+      radius_[k] = chain.radius[k];
+      period_[k] = chain.count[k];
       base_[k] = next;
       filled_[k] = 0;
-      next += as_unsigned(arms.count[k]);
+      next += as_unsigned(chain.count[k]);
     }
     laid_out_ = num_arms;
     used_ = next;
+  }
+
+  // Every step of arm k, once fit() has laid its table out.
+  void fill(u16 k) {
+    const u16 period = as_unsigned(period_[k]);
+    const double step_degrees = degrees_per_step(period_[k]);
+    ArmOffset* const table = entries_.data() + base_[k];
+    for (unsigned step = filled_[k]; step < period; ++step) {
+      table[step] = offset_of_step(radius_[k], step_degrees, as_signed(static_cast<u16>(step)));
+    }
+    filled_[k] = period;
   }
 
   void forget() { laid_out_ = 0; }
@@ -72,10 +80,10 @@ class OffsetTables {
   std::size_t bytes_used() const { return std::size_t{used_} * sizeof(ArmOffset); }
 
  private:
-  bool fits(u16 num_arms) const {
+  bool fits(const ArmTable& chain, u16 num_arms) const {
     if (num_arms > laid_out_) return false;
     for (u16 k = 0; k < num_arms; ++k) {
-      if (radius_[k] != arms.radius[k] || period_[k] != arms.count[k]) return false;
+      if (radius_[k] != chain.radius[k] || period_[k] != chain.count[k]) return false;
     }
     return true;
   }
@@ -91,114 +99,211 @@ class OffsetTables {
 
 OffsetTables tables;
 
-// What a pass needs of one arm, in 32 bytes. The step of the arm's next
-// move is carried along as its counter changes instead of divided anew: on
-// the pass's critical path a division costs more than all the rest of its
-// integer work.
+// An arm as the passes move it. Its steps are read from its table through
+// a pointer, which a plain move only reads through and moves on by one:
+// every other move comes when the pointer meets `limit`, set where the
+// table ends, where its filled part ends, or where a rule acts on the step
+// counter, whichever is first. Between two such moves the step counter and
+// the step count up by one together, so both are known from how far the
+// pointer went since the last one.
 struct Lane {
-  ArmOffset* table;    // the arm's offsets by step
-  // The step of the next move in the low half, and in the high half the
-  // plain moves left before a careful one: a plain move takes one from
-  // the high half and adds one to the low half in a single subtraction.
-  std::uint32_t moves;
-  // `moves` after the last careful move, and the step that move drew. When
-  // plain moves came after it, the step drawn last is the one before the
-  // step of the next move, and need not be stored on every pass.
-  std::uint32_t careful_moves;
-  i16 n;
-  u16 period;          // read as unsigned
-  u16 count_target;    // the step counter at the next careful move
-  u16 filled;          // steps below this are in the table
-  u16 count_event;     // the step counter's next value that a rule acts on
-  i16 color;
+  // What a plain move reads and writes.
+  const ArmOffset* next;   // the offset of the next move's step
+  const ArmOffset* limit;  // where the next move is not plain
+  std::uint8_t colour;     // as stored in the pixels
   i16 end_x;
   i16 end_y;
-};
-
-static_assert(sizeof(Lane) <= 32, "a lane is at most half a cache line");
-
-constexpr std::uint32_t one_move = 0xFFFF;  // one move fewer left, one step on
-
-constexpr u16 step_of(std::uint32_t moves) { return static_cast<u16>(moves); }
-constexpr u16 moves_left(std::uint32_t moves) { return static_cast<u16>(moves >> 16); }
-// moves_left(moves) != 0, in one comparison.
-constexpr bool has_plain_moves(std::uint32_t moves) { return moves > 0xFFFFu; }
-
-// A remainder set back to 0 when it reaches its divisor.
-constexpr unsigned wrap_at(unsigned next, unsigned divisor) { return next == divisor ? 0u : next; }
-
-// What only the careful moves need of an arm.
-struct LaneRules {
-  double degrees_per_step;
-  u16 steps_end;  // plain mode sets the step counter back here
+  // The rest, for the other moves.
+  ArmOffset* table;        // the arm's offsets, `period` of them
+  const ArmOffset* since;  // where the plain moves since the last other move began
+  u16 count_since;         // the step counter there
+  u16 count_event;         // the step counter's next value that a rule acts on
+  u16 beyond;              // plain moves after `limit` when it is the table's end
+  u16 period;              // read as unsigned
+  u16 filled;              // steps below this are in the table
+  i16 n;                   // the step of the last move that was not plain
   i16 radius;
+  CounterRule step_counter;
+  double degrees_per_step;
 };
 
-// The next value of a counter, counting up by one from `value`, at which
-// a rule acts: the value itself when it is above the bound (the guard),
-// otherwise the cycle end when the counter will meet it, otherwise the
-// first value above the bound.
-constexpr u16 next_event(u16 value, u16 cycle_end) {
-  if (value > counter_bound) return value;
-  if (value <= cycle_end && cycle_end <= counter_bound) return cycle_end;
-  return counter_bound + 1u;
+const ArmOffset* table_end(const Lane& lane) { return lane.table + lane.period; }
+u16 step_of_next(const Lane& lane) { return static_cast<u16>(lane.next - lane.table); }
+u16 count_num(const Lane& lane) { return static_cast<u16>(lane.count_since + (lane.next - lane.since)); }
+
+// The plain moves from the next one on: until a rule acts on the step
+// counter, within the table's filled part, and up to the table's end, past
+// which a full table goes on from its start.
+void begin_plain_moves(Lane& lane, u16 count) {
+  lane.since = lane.next;
+  lane.count_since = count;
+  lane.count_event = lane.step_counter.next_event(count);
+  const unsigned step = step_of_next(lane);
+  const unsigned to_event = static_cast<u16>(lane.count_event - count);
+  const unsigned to_end = lane.period - step;
+  unsigned plain = std::min(to_event, to_end);
+  lane.beyond = 0;
+  if (step >= lane.filled) {
+    plain = 0;
+  } else if (lane.filled != lane.period) {
+    plain = std::min(plain, lane.filled - step);
+  } else if (to_event > to_end) {
+    lane.beyond = static_cast<u16>(to_event - to_end);
+  }
+  lane.limit = lane.next + plain;
 }
 
-// Passes over a copy of the arms' state, laid out for them and written back
-// to the arm table once when they end.
+// The trigonometry of a step not in the table yet, out of the passes' way.
+[[gnu::noinline]] ArmOffset first_visit(i16 radius, double degrees_per_step, u16 step) {
+  return offset_of_step(radius, degrees_per_step, as_signed(step));
+}
+
+// The offset of a step, from the table or worked out when it is not there
+// yet. An arm's steps come in order from step 0, so the entries filled are
+// the steps below a count: a step is kept when it is the next.
+ArmOffset offset_in_table(Lane& lane, u16 step) {
+  if (step < lane.filled) return lane.table[step];
+  const ArmOffset offset = first_visit(lane.radius, lane.degrees_per_step, step);
+  if (step == lane.filled) {
+    lane.table[step] = offset;
+    lane.filled = add16u(lane.filled, 1);
+  }
+  return offset;
+}
+
+// A move that is not plain: the table's end met, a step not in the table,
+// a rule acting on the step counter, or an arm of period 0, which does not
+// turn: its step stays, and its end point stays on its pivot.
+[[gnu::noinline]] ArmOffset other_move(Lane& lane) {
+  const u16 count = count_num(lane);
+  if (lane.period == 0) {
+    begin_plain_moves(lane, lane.step_counter.next(count));
+    return {0, 0};
+  }
+  if (lane.next == table_end(lane)) lane.next = lane.table;  // the step after the last is step 0
+  const u16 step = step_of_next(lane);
+  lane.n = as_signed(step);
+  if (step == lane.filled && step + 1u < lane.period && count != lane.count_event) {
+    // The table fills on, and the next move is the next step's first
+    // visit: the pointer moves on, and its limit with it.
+    const ArmOffset offset = first_visit(lane.radius, lane.degrees_per_step, step);
+    lane.table[step] = offset;
+    lane.filled = add16u(lane.filled, 1);
+    lane.limit = ++lane.next;
+    return offset;
+  }
+  const ArmOffset offset = offset_in_table(lane, step);
+  if (count == lane.count_event) {
+    // A rule acts: the step is worked out anew from the counter.
+    const u16 after = lane.step_counter.next(count);
+    lane.next = lane.table + after % lane.period;
+    begin_plain_moves(lane, after);
+  } else {
+    lane.next = step + 1u == lane.period ? lane.table : lane.next + 1;
+    begin_plain_moves(lane, add16u(count, 1));
+  }
+  return offset;
+}
+
+// The move of an arm, of any kind, and the offset of the step it draws.
+// At the end of a full table, with plain moves to go beyond it, the table
+// goes on from its start: often, with short periods, so not in a call.
+[[gnu::always_inline]] inline ArmOffset move(Lane& lane) {
+  const ArmOffset* next = lane.next;
+  if (next != lane.limit) [[likely]] {
+    lane.next = next + 1;
+    return *next;
+  }
+  if (lane.beyond != 0 && next == table_end(lane)) {
+    const u16 plain = std::min(lane.beyond, lane.period);
+    lane.count_since = count_num(lane);
+    next = lane.since = lane.table;
+    lane.limit = next + plain;
+    lane.beyond = static_cast<u16>(lane.beyond - plain);
+    lane.next = next + 1;
+    return *next;
+  }
+  return other_move(lane);
+}
+
+// The step drawn by the arm's last move.
+i16 step_drawn_last(const Lane& lane) {
+  if (lane.next == lane.since) return lane.n;
+  return as_signed(static_cast<u16>(lane.next - 1 - lane.table));
+}
+
+// Passes over a copy of a chain's state, laid out for them and written back
+// to its arm table once when they end.
 //
-// Nearly every pass meets no rule: no guard, no cycle end and no step met
-// for the first time. Such a plain move only advances the two counters by
-// one and reads a table. How many plain moves are left before a rule acts
-// is known ahead, for the visit counter and for each arm, so one test
-// tells them apart; every other move goes the careful way, rule by rule.
+// Nearly every pass meets no rule: no guard, no cycle end, no step met for
+// the first time, no end of the arm's table. Such a plain move only reads
+// the arm's table and moves a pointer on. Whether each arm's next move is
+// plain is known ahead, and so is how many passes lie before the visit
+// counter meets a rule. Where whole rounds of moves lie ahead, from arm 0
+// to the last arm, they go without looking at the visit counter at all,
+// and where whole visit cycles do, without looking at where the rounds
+// end.
+//
+// The passes plot into the graphics surface and poll the keyboard, as the
+// program's do; or, apart, into pixels of their own with no poll: a range
+// of a picture's passes drawn beside other ranges.
 class Stepping {
  public:
-  Stepping() {
-    offset_mode_ = is_offset_mode(picture.ch);
-    num_arms_ = as_unsigned(picture.num_arms);
-    // Plain mode ends each cycle at ten times its start; offset mode ends
-    // the visit cycle offset passes later.
-    const i16 ten_arms = mul16(10, picture.num_arms);
-    cycle_end_ = as_unsigned(offset_mode_ ? add16(ten_arms, picture.offset) : ten_arms);
-    set_visits(arms.num);
-    // A cycle end between the arm count and the bound is met again and
-    // again, cycle_visits_ passes after the counter starts again.
-    cycle_restarts_plainly_ = num_arms_ <= cycle_end_ && cycle_end_ <= counter_bound;
-    cycle_visits_ = static_cast<unsigned>(cycle_end_ - num_arms_);
-    arm_ = arms.num % num_arms_;
-    centre_x_ = picture.x_origin;
-    centre_y_ = picture.y_origin;
+  Stepping(const PictureParameters& parameters, ArmTable& chain, PlotTarget target)
+      : chain_(chain), pixels_(target.pixels), visit_counter_(visit_counter_rule(parameters)) {
+    const bool offset_mode = is_offset_mode(parameters.ch);
+    num_arms_ = as_unsigned(parameters.num_arms);
+    set_visits(chain.num);
+    // The event that the counter meets first from its start: when it sends
+    // the counter back to its start, the same event comes again and again,
+    // cycle_visits_ passes after each start, and each start moves arm 0.
+    const u16 start = visit_counter_.start();
+    restart_event_ = visit_counter_.next_event(start);
+    cycle_restarts_plainly_ = visit_counter_.next(restart_event_) == start;
+    cycle_visits_ = static_cast<unsigned>(restart_event_ - start);
+    cycle_passes_ = cycle_visits_ + 1u;
+    cycle_rounds_ = cycle_passes_ / num_arms_;
+    cycle_arms_ = cycle_passes_ % num_arms_;
+    arm_ = chain.num % num_arms_;
+    centre_x_ = parameters.x_origin;
+    centre_y_ = parameters.y_origin;
     lanes_used_ = num_arms_ < max_arm_count ? num_arms_ : u16{max_arm_count};
-    tables.fit(lanes_used_);
+    tables.fit(chain, lanes_used_);
     for (u16 k = 0; k < lanes_used_; ++k) {
       Lane& lane = lanes_[k];
-      LaneRules& rules = rules_[k];
-      rules.degrees_per_step = degrees_per_step(arms.count[k]);
-      rules.steps_end = as_unsigned(mul16(10, arms.count[k]));
-      rules.radius = arms.radius[k];
       lane.table = tables.entries() + tables.base(k);
       lane.filled = tables.filled(k);
-      lane.period = as_unsigned(arms.count[k]);
-      const u16 count_num = arms.count_num[k];
-      set_moves(lane, rules, count_num, lane.period == 0 ? u16{0} : static_cast<u16>(count_num % lane.period));
-      lane.n = arms.n[k];
-      lane.color = arm_color(as_signed(k), picture.maxcolor, picture.bkcolor);
-      lane.end_x = arms.x[k];
-      lane.end_y = arms.y[k];
+      lane.period = as_unsigned(chain.count[k]);
+      lane.radius = chain.radius[k];
+      lane.degrees_per_step = degrees_per_step(chain.count[k]);
+      lane.step_counter = step_counter_rule(offset_mode, chain.count[k]);
+      const u16 count = chain.count_num[k];
+      lane.next = lane.table + (lane.period == 0 ? 0u : count % lane.period);
+      begin_plain_moves(lane, count);
+      lane.n = chain.n[k];
+      const i16 color = arm_color(as_signed(k), parameters.maxcolor, parameters.bkcolor);
+      lane.colour = static_cast<std::uint8_t>((color & 0x0F) | target.mark);
+      lane.end_x = chain.x[k];
+      lane.end_y = chain.y[k];
     }
   }
 
-  // Up to count passes; false when one read Esc.
+  // Up to count passes, each polling the keyboard first; false when one
+  // read Esc.
   bool passes(unsigned count) {
-    bool went_on;
-    if (num_arms_ == 1) {
-      went_on = offset_mode_ ? run<true, true>(count) : run<false, true>(count);
-    } else {
-      went_on = offset_mode_ ? run<true, false>(count) : run<false, false>(count);
-    }
+    const bool went_on = num_arms_ == 1 ? run<true, true>(count) : run<false, true>(count);
     write_back();
     return went_on;
+  }
+
+  // count passes without polls.
+  void passes_apart(unsigned count) {
+    if (num_arms_ == 1) {
+      run<true, false>(count);
+    } else {
+      run<false, false>(count);
+    }
+    write_back();
   }
 
  private:
@@ -210,13 +315,30 @@ class Stepping {
     Lane* first;
     Lane* end;
     Lane* lane;
+    std::uint8_t* pixels;
     i16 pivot_x;
     i16 pivot_y;
     unsigned visits_left;
   };
 
+  static void plot(std::uint8_t* pixels, i16 x, i16 y, std::uint8_t colour) {
+    if (Surface::holds(x, y)) pixels[Surface::index_of(x, y)] = colour;
+  }
+
+  // One pass: the arm's move, the visit counter's, and the point plotted.
   template <bool one_arm>
-  [[gnu::always_inline]] void place_and_plot(Cursor& at, Lane& moving, ArmOffset offset) const {
+  [[gnu::always_inline]] void pass(Cursor& at) {
+    Lane& moving = *at.lane;
+    const ArmOffset offset = move(moving);
+    if (at.visits_left != 0) [[likely]] {
+      --at.visits_left;
+      if constexpr (!one_arm) at.lane = at.lane + 1 == at.end ? at.first : at.lane + 1;
+    } else if (restarts_at_cycle_end()) {
+      at.lane = at.first;
+      at.visits_left = cycle_visits_;
+    } else {
+      visit_by_the_rules(at);
+    }
     const i16 end_x = add16(at.pivot_x, offset.dx);
     const i16 end_y = sub16(at.pivot_y, offset.dy);
     moving.end_x = end_x;
@@ -230,217 +352,187 @@ class Stepping {
         at.pivot_y = pivot_y_of(static_cast<unsigned>(at.lane - at.first));
       }
     }
-    putpixel(end_x, end_y, moving.color);
+    plot(at.pixels, end_x, end_y, moving.colour);
   }
 
-  // Both counters advance by one, and the step's offset is in the table.
-  template <bool one_arm, bool ends_cycle>
-  [[gnu::always_inline]] void plain_move(Cursor& at) const {
-    Lane& moving = *at.lane;
-    if constexpr (ends_cycle) {
-      at.lane = at.first;
-    } else if constexpr (!one_arm) {
-      at.lane = at.lane + 1 == at.end ? at.first : at.lane + 1;
+  // The visit counter at a value that a rule acts on, other than a cycle
+  // end that starts the next cycle plainly: the next value and its arm
+  // worked out anew. Rare enough that a division costs nothing.
+  [[gnu::noinline]] void visit_by_the_rules(Cursor& at) {
+    const u16 num = visit_counter_.next(visit_target_);
+    set_visits(num);
+    at.visits_left = visits_left_;
+    at.lane = at.first + num % num_arms_;
+  }
+
+  // How many whole visit cycles lie ahead, from the start of one, within
+  // `left` passes.
+  unsigned cycles_ahead(const Cursor& at, unsigned left) const {
+    if (!restarts_at_cycle_end() || at.visits_left != cycle_visits_) return 0;
+    return left / cycle_passes_;
+  }
+
+  // Whole visit cycles: in each, whole rounds, and then the arms before
+  // cycle_arms_ once more, the last of which ends the cycle.
+  void whole_cycles(const Cursor& at, unsigned cycles) {
+    if (cycles == 0) return;
+    Lane* const first = at.first;
+    Lane* const end = at.end;
+    Lane* const cycle_end = first + cycle_arms_;
+    for (unsigned c = 1; c < cycles; ++c) {
+      for (unsigned r = 0; r < cycle_rounds_; ++r) round<false>(first, end, at.pixels);
+      round<false>(first, cycle_end, at.pixels);
     }
-    const std::uint32_t moves = moving.moves;
-    const u16 step = step_of(moves);
-    std::uint32_t next = moves - one_move;
-    if (step_of(next) == moving.period) next -= moving.period;
-    moving.moves = next;
-    place_and_plot<one_arm>(at, moving, moving.table[step]);
+    for (unsigned r = 0; r < cycle_rounds_; ++r) round<true>(first, end, at.pixels);
+    round<true>(first, cycle_end, at.pixels);
   }
 
-  // A plain move but for its step, met for the first time: the one cosine
-  // and sine of the step, kept in the table when it is the next to fill.
-  template <bool one_arm>
-  [[gnu::always_inline]] void first_visit_move(Cursor& at) const {
-    Lane& moving = *at.lane;
-    const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - at.first);
-    if constexpr (!one_arm) at.lane = at.lane + 1 == at.end ? at.first : at.lane + 1;
-    const u16 step = step_of(moving.moves);
-    const LaneRules& rules = rules_[i];
-    const ArmOffset offset = offset_of_step(rules.radius, rules.degrees_per_step, as_signed(step));
-    moving.n = as_signed(step);
-    const u16 count_num = add16u(moving.count_target, 1);
-    if (step == moving.filled && step + 1u < moving.period && count_num != moving.count_event) [[likely]] {
-      // The table fills on: the next step is the next first visit.
-      moving.table[step] = offset;
-      ++moving.filled;
-      moving.count_target = count_num;
-      moving.moves = moving.careful_moves = step + 1u;
-    } else {
-      if (step == moving.filled) {
-        moving.table[step] = offset;
-        ++moving.filled;
+  // How many whole rounds lie ahead, from arm 0, within the visits before
+  // the visit counter's next event and within `left` passes.
+  unsigned rounds_ahead(const Cursor& at, unsigned left) const {
+    const unsigned passes = std::min(left, at.visits_left);
+    return passes < num_arms_ ? 0u : passes / num_arms_;
+  }
+
+  void whole_rounds(const Cursor& at, unsigned rounds) {
+    if (rounds == 0) return;
+    for (unsigned r = 1; r < rounds; ++r) round<false>(at.first, at.end, at.pixels);
+    round<true>(at.first, at.end, at.pixels);
+  }
+
+  // The moves of arms first to end - 1 in turn, each about the end point
+  // just drawn, the first about the centre. The end points are kept by the
+  // last round of a run alone.
+  template <bool keeps_end_points>
+  [[gnu::always_inline]] void round(Lane* first, Lane* end, std::uint8_t* pixels) {
+    i16 x = centre_x_;
+    i16 y = centre_y_;
+    for (Lane* lane = first; lane != end; ++lane) {
+      const ArmOffset offset = move(*lane);
+      x = add16(x, offset.dx);
+      y = sub16(y, offset.dy);
+      if constexpr (keeps_end_points) {
+        lane->end_x = x;
+        lane->end_y = y;
       }
-      set_moves_to_event(moving, count_num, static_cast<u16>(wrap_at(step + 1u, moving.period)));
+      plot(pixels, x, y, lane->colour);
     }
-    place_and_plot<one_arm>(at, moving, offset);
   }
 
-  // Up to count passes whose polls are sure to find no key, and so are not
-  // made: runs of visits that meet no rule, each run ended by a cycle end
-  // that starts the next cycle plainly. Stops before a move that goes the
-  // careful way. A call of its own that can never give the browser its
-  // turn: the web page's machinery that saves and restores the call stack
-  // around a turn leaves it untouched.
+  // A chain of one arm: every pass moves arm 0 about the centre, whatever
+  // the visit counter does, so the passes go without it, and the counter
+  // is moved on by as many passes after them.
+  void one_arm_passes(Cursor& at, unsigned count) {
+    Lane& lane = *at.first;
+    std::uint8_t* const pixels = at.pixels;
+    const std::uint8_t colour = lane.colour;
+    const i16 centre_x = centre_x_;
+    const i16 centre_y = centre_y_;
+    i16 x = lane.end_x;
+    i16 y = lane.end_y;
+    for (unsigned p = 0; p < count; ++p) {
+      const ArmOffset offset = move(lane);
+      x = add16(centre_x, offset.dx);
+      y = sub16(centre_y, offset.dy);
+      plot(pixels, x, y, colour);
+    }
+    lane.end_x = x;
+    lane.end_y = y;
+    count_visits(at, count);
+  }
+
+  // The visit counter moved on by count passes; with one arm, whatever it
+  // does, the next pass moves arm 0.
+  void count_visits(Cursor& at, unsigned count) {
+    while (count > at.visits_left) {
+      count -= at.visits_left + 1u;
+      if (restarts_at_cycle_end()) {
+        count %= cycle_passes_;
+        at.visits_left = cycle_visits_;
+      } else {
+        visit_by_the_rules(at);
+      }
+    }
+    at.visits_left -= count;
+  }
+
+  // count passes whose polls are sure to find no key, and so are not made:
+  // whole cycles and whole rounds where they lie ahead, otherwise passes
+  // one at a time, up to the next round. A call of its own that can never
+  // give the browser its turn: the web page's machinery that saves and
+  // restores the call stack around a turn leaves it untouched.
   template <bool one_arm>
-  [[gnu::noinline]] unsigned quiet_passes(Cursor& cursor, unsigned count) const {
+  [[gnu::noinline]] void quiet_passes(Cursor& cursor, unsigned count) {
     Cursor at = cursor;
+    if constexpr (one_arm) {
+      one_arm_passes(at, count);
+      cursor = at;
+      return;
+    }
     unsigned left = count;
     while (left != 0) {
-      const unsigned run_length = std::min(left, at.visits_left);
-      unsigned to_go = run_length;
-      for (; to_go != 0; --to_go) {
-        if (has_plain_moves(at.lane->moves)) [[likely]] {
-          plain_move<one_arm, false>(at);
-        } else {
-          if (!only_the_table_misses(*at.lane)) break;
-          first_visit_move<one_arm>(at);
+      if constexpr (!one_arm) {
+        if (at.lane == at.first) {
+          const unsigned cycles = cycles_ahead(at, left);
+          whole_cycles(at, cycles);
+          left -= cycles * cycle_passes_;
+          const unsigned rounds = rounds_ahead(at, left);
+          whole_rounds(at, rounds);
+          at.visits_left -= rounds * num_arms_;
+          left -= rounds * num_arms_;
+          if (left == 0) break;
         }
       }
-      at.visits_left -= run_length - to_go;
-      left -= run_length - to_go;
-      if (to_go != 0 || left == 0) break;
-      // The visits are used up: the end of a visit cycle, met by a plain
-      // move of its arm, starts the next cycle at arm 0.
-      if (!restarts_at_cycle_end() || !has_plain_moves(at.lane->moves)) break;
-      plain_move<one_arm, true>(at);
-      at.visits_left = cycle_visits_;
-      --left;
+      do {
+        pass<one_arm>(at);
+        --left;
+      } while (left != 0 && (one_arm || at.lane != at.first));
     }
     cursor = at;
-    return count - left;
   }
 
-  template <bool offset_mode, bool one_arm>
+  // The polls of the program's passes, or none.
+  template <bool polls>
+  static i16 poll() {
+    if constexpr (!polls) {
+      return 0;
+    } else {
+      const i16 answer = KeyEvent();
+      // A look at the display may have come with the poll; the passes after
+      // it draw.
+      graphics_surface().pixels_to_draw();
+      return answer;
+    }
+  }
+
+  template <bool one_arm, bool polls>
   bool run(unsigned count) {
     Lane* const first = lanes_.data();
-    Cursor at{first, first + num_arms_, first + (one_arm ? 0u : arm_), pivot_x_of(arm_), pivot_y_of(arm_),
-              visits_left_};
-
-    const auto move_by_the_rules = [&]() {
-      Lane& moving = *at.lane;
-      const unsigned i = one_arm ? 0u : static_cast<unsigned>(&moving - first);
-      unsigned arm = i;
-      visits_left_ = at.visits_left;
-      const ArmOffset offset = careful_move<offset_mode, one_arm>(rules_[i], moving, arm);
-      at.visits_left = visits_left_;
-      if constexpr (!one_arm) at.lane = first + arm;
-      place_and_plot<one_arm>(at, moving, offset);
-    };
-    // A pass that polls first, the move being of any kind. Only a pass
-    // with a key has to look for Esc after its move.
-    const auto polled_pass = [&]() {
-      const i16 answer = KeyEvent();
-      if (at.visits_left == 0) {
-        if (restarts_at_cycle_end() && has_plain_moves(at.lane->moves)) {
-          plain_move<one_arm, true>(at);
-          at.visits_left = cycle_visits_;
-        } else {
-          move_by_the_rules();
-        }
-      } else if (has_plain_moves(at.lane->moves)) {
-        plain_move<one_arm, false>(at);
-        --at.visits_left;
-      } else if (only_the_table_misses(*at.lane)) {
-        first_visit_move<one_arm>(at);
-        --at.visits_left;
-      } else {
-        move_by_the_rules();
-      }
-      if (as_unsigned(answer) == ESC) stopped_ = true;
-    };
-
+    Cursor at{first,           first + num_arms_, first + (one_arm ? 0u : arm_), pixels_, pivot_x_of(arm_),
+              pivot_y_of(arm_), visits_left_};
     // Nearly every poll is sure to find no key: runs of passes without a
-    // poll, each followed by one pass that polls.
+    // poll, each followed by one pass that polls. Only a pass with a key
+    // has to look for Esc after its move.
     unsigned left = count;
+    bool stopped = false;
     while (left != 0) {
-      if constexpr (one_arm) {
-        const Remaining remaining = plain_moves_of_one_arm({left, at.visits_left});
-        left = remaining.passes;
-        at.visits_left = remaining.visits;
-        if (stopped_ || left == 0) break;
-      }
-      if (const unsigned quiet = std::min(left, quiet_polls()); quiet != 0) {
-        const unsigned done = quiet_passes<one_arm>(at, quiet);
-        count_quiet_polls(done);
-        left -= done;
+      if (const unsigned quiet = polls ? std::min(left, quiet_polls()) : left; quiet != 0) {
+        quiet_passes<one_arm>(at, quiet);
+        if constexpr (polls) count_quiet_polls(quiet);
+        left -= quiet;
         if (left == 0) break;
       }
-      polled_pass();
+      const i16 answer = poll<polls>();
+      pass<one_arm>(at);
       --left;
-      if (stopped_) break;
-    }
-    visits_left_ = at.visits_left;
-    arm_ = one_arm ? u16{0} : static_cast<u16>(at.lane - first);
-    return !stopped_;
-  }
-
-  struct Remaining {
-    unsigned passes;
-    unsigned visits;
-  };
-
-  // The plain moves of a chain of one arm, stopping before a move that is
-  // not plain: runs of quiet passes, each followed by a pass that polls.
-  Remaining plain_moves_of_one_arm(Remaining remaining) {
-    while (remaining.passes != 0) {
-      const unsigned quiet = std::min(remaining.passes, quiet_polls());
-      const Remaining after_quiet = one_arm_moves<false>({quiet, remaining.visits});
-      const unsigned done = quiet - after_quiet.passes;
-      count_quiet_polls(done);
-      remaining = {remaining.passes - done, after_quiet.visits};
-      if (after_quiet.passes != 0 || remaining.passes == 0) return remaining;
-      const Remaining after_poll = one_arm_moves<true>({1, remaining.visits});
-      if (after_poll.passes != 0) return remaining;
-      remaining = {remaining.passes - 1u, after_poll.visits};
-      if (stopped_) return remaining;
-    }
-    return remaining;
-  }
-
-  // The plain moves of a chain of one arm, its state in locals: the same
-  // arm moves in every pass, and through memory each pass would wait for
-  // the one before. Stops before a move that is not plain. Without polls,
-  // a loop with no call that could give the browser its turn, as in
-  // quiet_passes.
-  template <bool polls>
-  [[gnu::noinline]] Remaining one_arm_moves(Remaining remaining) {
-    Lane& arm = lanes_[0];
-    std::uint32_t moves = arm.moves;
-    unsigned passes = remaining.passes;
-    unsigned visits = remaining.visits;
-    if (!has_plain_moves(moves)) return remaining;
-    const u16 period = arm.period;
-    const ArmOffset* const table = arm.table;
-    const i16 color = arm.color;
-    i16 end_x = arm.end_x;
-    i16 end_y = arm.end_y;
-    while (passes != 0 && has_plain_moves(moves)) {
-      if (visits == 0) {
-        if (!restarts_at_cycle_end()) break;
-        visits = cycle_visits_ + 1u;  // this pass ends the cycle
-      }
-      const i16 answer = polls ? KeyEvent() : i16{0};
-      --passes;
-      --visits;
-      const u16 step = step_of(moves);
-      moves -= one_move;
-      if (step_of(moves) == period) moves -= period;
-      const ArmOffset offset = table[step];
-      end_x = add16(centre_x_, offset.dx);
-      end_y = sub16(centre_y_, offset.dy);
-      putpixel(end_x, end_y, color);
-      if (as_unsigned(answer) == ESC) [[unlikely]] {
-        stopped_ = true;
+      if (as_unsigned(answer) == ESC) {
+        stopped = true;
         break;
       }
     }
-    arm.moves = moves;
-    arm.end_x = end_x;
-    arm.end_y = end_y;
-    return {passes, visits};
+    visits_left_ = at.visits_left;
+    arm_ = one_arm ? u16{0} : static_cast<u16>(at.lane - first);
+    return !stopped;
   }
 
   // Arm 0 turns about the centre, every other arm about the end point of
@@ -448,135 +540,55 @@ class Stepping {
   i16 pivot_x_of(unsigned arm) const { return arm == 0 ? centre_x_ : lanes_[arm - 1u].end_x; }
   i16 pivot_y_of(unsigned arm) const { return arm == 0 ? centre_y_ : lanes_[arm - 1u].end_y; }
 
-  // Whether the visit counter's next event is a cycle end after which the
-  // counter starts again with no other rule.
-  bool restarts_at_cycle_end() const { return cycle_restarts_plainly_ && visit_target_ == cycle_end_; }
+  // Whether the visit counter's next event is one after which the counter
+  // starts again with no other rule.
+  bool restarts_at_cycle_end() const { return cycle_restarts_plainly_ && visit_target_ == restart_event_; }
 
   u16 num() const { return static_cast<u16>(visit_target_ - visits_left_); }
   void set_visits(u16 num) {
-    visit_target_ = next_event(num, cycle_end_);
+    visit_target_ = visit_counter_.next_event(num);
     visits_left_ = visit_target_ - num;
   }
 
-  static u16 count_num(const Lane& lane) { return static_cast<u16>(lane.count_target - moves_left(lane.moves)); }
-  // The plain moves left: until the step counter meets a rule, or, while
-  // the table is not full, until the first step not in it.
-  void set_moves(Lane& lane, const LaneRules& rules, u16 count_num, u16 step) const {
-    // In offset mode the step counter runs on to the bound.
-    lane.count_event = next_event(count_num, offset_mode_ ? u16{counter_bound + 1u} : rules.steps_end);
-    set_moves_to_event(lane, count_num, step);
-  }
-  static void set_moves_to_event(Lane& lane, u16 count_num, u16 step) {
-    u16 left = static_cast<u16>(lane.count_event - count_num);
-    if (step >= lane.filled) {
-      left = 0;
-    } else if (lane.filled != lane.period) {
-      left = std::min(left, static_cast<u16>(lane.filled - step));
-    }
-    lane.count_target = static_cast<u16>(count_num + left);
-    lane.moves = std::uint32_t{left} << 16 | step;
-    lane.careful_moves = lane.moves;
-  }
-  // With no plain move left, whether the arm's step counter still meets
-  // no rule: then only the step is missing from the table.
-  static bool only_the_table_misses(const Lane& lane) {
-    return (lane.count_target != lane.count_event) & (lane.period != 0);
-  }
-
-  static i16 step_drawn_last(const Lane& lane) {
-    if (lane.moves == lane.careful_moves) return lane.n;
-    const u16 step = step_of(lane.moves);
-    return as_signed(step == 0 ? static_cast<u16>(lane.period - 1u) : static_cast<u16>(step - 1u));
-  }
-
-  // A move rule by rule: the counters' guards, the cycle ends, and a step
-  // not in the table yet.
-  template <bool offset_mode, bool one_arm>
-  [[gnu::always_inline]] ArmOffset careful_move(const LaneRules& rules, Lane& lane, unsigned& arm) {
-    const u16 step = step_of(lane.moves);
-    u16 count_num = Stepping::count_num(lane);
-    u16 num = this->num();
-    u16 next_step = step;
-    // A counter above the bound is set back before it advances.
-    if (count_num > counter_bound) {
-      count_num = lane.period;
-      next_step = 0;
-    }
-    if (num > counter_bound) {
-      num = num_arms_;
-      arm = 0;
-    }
-    if (num == cycle_end_) {
-      num = num_arms_;
-      arm = 0;
-    } else {
-      num = add16u(num, 1);
-      if constexpr (!one_arm) arm = next_remainder(static_cast<u16>(arm), num_arms_);
-    }
-    if (!offset_mode && count_num == rules.steps_end) {
-      count_num = lane.period;
-      next_step = 0;
-    } else {
-      count_num = add16u(count_num, 1);
-      // Set back to a period of 65535, the counter wraps to 0, and so does
-      // its remainder; otherwise the remainder follows the counter.
-      next_step = count_num == 0 ? u16{0} : next_remainder(next_step, lane.period);
-    }
-    set_visits(num);
-    const ArmOffset offset = offset_of(rules, lane, step);
-    set_moves(lane, rules, count_num, next_step);
-    return offset;
-  }
-
-  // An arm whose period is 0 does not turn: its step stays, and its end
-  // point stays on its pivot.
-  static ArmOffset offset_of(const LaneRules& rules, Lane& lane, u16 step) {
-    if (lane.period == 0) return {0, 0};
-    lane.n = as_signed(step);
-    if (step < lane.filled) return lane.table[step];
-    const ArmOffset offset = first_visit(rules.radius, rules.degrees_per_step, step);
-    // An arm's steps come in order from step 0, so the entries filled are
-    // the steps below a count.
-    if (step == lane.filled) {
-      lane.table[step] = offset;
-      lane.filled = add16u(lane.filled, 1);
-    }
-    return offset;
-  }
-
-  // The trigonometry of a step not in the table yet, out of the passes' way.
-  [[gnu::noinline]] static ArmOffset first_visit(i16 radius, double degrees_per_step, u16 step) {
-    return offset_of_step(radius, degrees_per_step, as_signed(step));
-  }
-
+  // Tables that filled no further are not written: ranges of one picture
+  // drawn at once on full tables only read them.
   void write_back() const {
-    arms.num = num();
+    chain_.num = num();
     for (u16 k = 0; k < lanes_used_; ++k) {
       const Lane& lane = lanes_[k];
-      arms.count_num[k] = count_num(lane);
-      arms.n[k] = step_drawn_last(lane);
-      arms.x[k] = lane.end_x;
-      arms.y[k] = lane.end_y;
-      tables.set_filled(k, lane.filled);
+      chain_.count_num[k] = count_num(lane);
+      chain_.n[k] = step_drawn_last(lane);
+      chain_.x[k] = lane.end_x;
+      chain_.y[k] = lane.end_y;
+      if (lane.filled != tables.filled(k)) tables.set_filled(k, lane.filled);
     }
   }
 
-  bool offset_mode_;
-  bool stopped_ = false;
+  ArmTable& chain_;
+  std::uint8_t* pixels_;
+  CounterRule visit_counter_;
   u16 num_arms_;
-  u16 cycle_end_;
+  u16 restart_event_;
   // The visit counter is visit_target_ - visits_left_.
   u16 visit_target_;
   unsigned visits_left_;
   bool cycle_restarts_plainly_;
   unsigned cycle_visits_;
+  // A cycle, from arm 0 to the pass that starts it again: its passes, the
+  // whole rounds in it and the arms that move once more after them.
+  unsigned cycle_passes_;
+  unsigned cycle_rounds_;
+  unsigned cycle_arms_;
   u16 arm_;  // the visit counter % num_arms_
   u16 lanes_used_;
   i16 centre_x_;
   i16 centre_y_;
   std::array<Lane, max_arm_count> lanes_{};
-  std::array<LaneRules, max_arm_count> rules_{};
 };
+
+// The program's passes: on the picture parameters and the arm table, onto
+// the graphics surface.
+Stepping program_stepping() { return Stepping{picture, arms, {graphics_surface().pixels_to_draw(), 0}}; }
 
 }  // namespace
 
@@ -588,12 +600,27 @@ std::size_t offset_table_bytes() { return tables.bytes_used(); }
 std::size_t offset_table_capacity_bytes() { return OffsetTables::capacity * sizeof(ArmOffset); }
 void forget_offset_tables() { tables.forget(); }
 
-bool draw_pass() { return Stepping{}.passes(1); }
+void lay_out_offset_tables(const ArmTable& chain, int num_arms) {
+  tables.fit(chain, static_cast<u16>(std::min(num_arms, max_arm_count)));
+}
 
-bool draw_passes(unsigned count) { return Stepping{}.passes(count); }
+void fill_offset_table(int arm) { tables.fill(static_cast<u16>(arm)); }
+
+bool draw_pass() { return program_stepping().passes(1); }
+
+bool draw_passes(unsigned count) { return program_stepping().passes(count); }
 
 void draw() {
   while (draw_passes(~0u)) {
+  }
+}
+
+void draw_passes_apart(const PictureParameters& parameters, ArmTable& chain, std::uint64_t passes,
+                       PlotTarget target) {
+  while (passes != 0) {
+    const auto count = static_cast<unsigned>(std::min<std::uint64_t>(passes, 1u << 30));
+    Stepping{parameters, chain, target}.passes_apart(count);
+    passes -= count;
   }
 }
 

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/arm_table.h"
+#include "engine/counter_rule.h"
+#include "engine/parameters.h"
 #include "models/int16.h"
 
 namespace gyro {
-
-// A counter above this is set back before it advances.
-inline constexpr u16 counter_bound = 65000;
 
 // Runs passes until the pass that reads Esc, which still moves and plots.
 void draw();
@@ -46,5 +46,26 @@ std::size_t offset_table_bytes();
 std::size_t offset_table_capacity_bytes();
 // Makes the next passes fill the tables anew, as on their first visits.
 void forget_offset_tables();
+// The tables laid out for this chain's arms (keeping what is filled when
+// they are laid out so already), then every step of one arm's table filled:
+// once every arm's is, passes only read the tables, and ranges of a
+// picture may be drawn at once on several threads. The arms' tables may be
+// filled at once, each on a thread of its own, once laid out.
+void lay_out_offset_tables(const ArmTable& chain, int num_arms);
+void fill_offset_table(int arm);
+
+// Where passes drawn apart plot: 640 x 480 colour numbers, row by row, each
+// stored with `mark` added, so that a picture can tell what it was given.
+struct PlotTarget {
+  std::uint8_t* pixels;
+  std::uint8_t mark;
+};
+
+// Passes drawn apart from the program's: from the chain's state (which
+// they advance, as the program's passes advance the arm table), with the
+// picture parameters given, onto the target, with no poll and no global
+// state but the offset tables, which must be full for the chain.
+void draw_passes_apart(const PictureParameters& parameters, ArmTable& chain, std::uint64_t passes,
+                       PlotTarget target);
 
 }  // namespace gyro

@@ -35,14 +35,25 @@ class Surface {
   }
 
   // The one place that knows the bounds: a point off the surface is dropped.
+  static constexpr bool holds(i16 x, i16 y) { return as_unsigned(x) < width && as_unsigned(y) < height; }
+  // Where a point that the surface holds lies among its pixels.
+  static constexpr unsigned index_of(i16 x, i16 y) {
+    return static_cast<unsigned>(as_unsigned(y)) * width + as_unsigned(x);
+  }
+
   void put(i16 x, i16 y, i16 color) {
     // Noted even for a point off the surface: a stretch of passes that lands
     // nowhere is still drawing, and the key poll must not idle through it.
     drawn_ = true;
-    if (as_unsigned(x) < width && as_unsigned(y) < height) {
-      pixels_[static_cast<unsigned>(as_unsigned(y)) * width + as_unsigned(x)] =
-          static_cast<std::uint8_t>(color & 0x0F);
-    }
+    if (holds(x, y)) pixels_[index_of(x, y)] = static_cast<std::uint8_t>(color & 0x0F);
+  }
+
+  // For a loop that puts many points itself, through holds() and
+  // index_of(), each colour number already below 16: the pixels, the
+  // surface noted as drawn.
+  std::uint8_t* pixels_to_draw() {
+    drawn_ = true;
+    return pixels_.data();
   }
 
   std::uint8_t at(int x, int y) const { return pixels_[static_cast<unsigned>(y * width + x)]; }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "replay/random_lines.h"
+#include "replay/lines/random_lines.h"
 #include "replay/tool.h"
 
 namespace gyro::replay {

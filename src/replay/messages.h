@@ -6,7 +6,7 @@
 #include <string>
 
 #include "replay/expected.h"
-#include "replay/render.h"
+#include "replay/drawing/render.h"
 #include "replay/tool.h"
 
 namespace gyro::replay {

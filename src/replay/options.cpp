@@ -5,8 +5,8 @@
 
 #include "models/whole_number.h"
 #include "replay/explore_options.h"
-#include "replay/gallery.h"
-#include "replay/image_files.h"
+#include "replay/images/gallery.h"
+#include "replay/images/image_files.h"
 #include "replay/tool.h"
 
 namespace gyro::replay {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "replay/lines_run.h"
-#include "replay/made_lines.h"
+#include "replay/jobs/lines_run.h"
+#include "replay/lines/made_lines.h"
 #include "replay/messages.h"
 
 #ifndef GYRO_VERSION
@@ -35,7 +35,8 @@ const char* const usage_text =
     "  --seed S         the seed of --random (default: a new one, told)\n"
     "  --vary FIELD=FROM..TO[:STEP]\n"
     "                   the one line given, once for each value of that field\n"
-    "  -j N, --jobs N   draw N lines at once (default: one per processor core)\n"
+    "  -j N, --jobs N   draw N lines at once, or one line on N cores (default: one\n"
+    "                   per processor core)\n"
     "  --window         show the drawing in a window; Esc stops it (the file then\n"
     "                   shows the picture as it stands), a second Esc closes it\n"
     "  --terminal       show it so in this terminal (kitty graphics, sixel or\n"

@@ -14,7 +14,7 @@
 #include "models/tempo.h"
 #include "services/backends.h"
 #include "replay/expected.h"
-#include "replay/vary.h"
+#include "replay/lines/vary.h"
 
 namespace gyro::replay {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "models/int16.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "models/tempo.h"
 
 namespace gyro {

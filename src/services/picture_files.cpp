@@ -1,7 +1,7 @@
 #include "services/picture_files.h"
 
 #include "models/formatted.h"
-#include "models/picture_name.h"
+#include "models/files/picture_name.h"
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "services/service_state.h"

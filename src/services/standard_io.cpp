@@ -10,7 +10,7 @@
 
 #include "services/installed_backends.h"
 #include "models/int16.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "services/run_time.h"
 #include "services/service_state.h"
 #include "services/text_console.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The text screen services, under the names the program calls them by, on
 // the 80 x 25 text screen model that the installed terminal shows.
-#include "models/text_screen.h"
+#include "models/text/text_screen.h"
 
 namespace gyro {
 

@@ -15,7 +15,7 @@
 #include "control/dialogue.h"
 #include "control/driver.h"
 #include "engine/parameters.h"
-#include "models/key_parser.h"
+#include "models/keys/key_parser.h"
 #include "backends/memory/test_doubles.h"
 
 namespace gyro::fuzzing {

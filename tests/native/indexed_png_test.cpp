@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "models/indexed_png.h"
+#include "models/files/indexed_png.h"
 
 namespace gyro {
 namespace {

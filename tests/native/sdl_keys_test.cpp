@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 
 namespace gyro {
 namespace {

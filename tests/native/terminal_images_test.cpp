@@ -10,7 +10,7 @@
 #include <string>
 
 #include "backends/terminal/image_encoders.h"
-#include "models/terminal_picture.h"
+#include "models/display/terminal_picture.h"
 
 namespace gyro {
 namespace {

@@ -41,10 +41,14 @@ struct Terminal {
     close(slave);
     close(master);
   }
-  void fill() {
+  // What the terminal's side took in before it was full.
+  std::size_t fill() {
     const std::string block(4096, 'p');
-    while (write(slave, block.data(), block.size()) > 0) {
+    std::size_t filled = 0;
+    for (ssize_t written; (written = write(slave, block.data(), block.size())) > 0;) {
+      filled += static_cast<std::size_t>(written);
     }
+    return filled;
   }
   std::string read_all() {
     std::string text;
@@ -102,13 +106,15 @@ TEST(WriteAll, AFullDescriptorEndsABoundedWaitOrAWriterThatGivesUp) {
 
 TEST(WritePastStall, AResetReachesATerminalWhoseReaderStopped) {
   Terminal terminal;
-  terminal.fill();
+  const std::size_t filled = terminal.fill();
   EXPECT_TRUE(write_past_stall(terminal.slave, reset, 200).whole());
   const std::string seen = terminal.read_all();
   EXPECT_TRUE(seen.ends_with(reset));
-  // What it had not read of the picture is given up, up to what its own
-  // side had taken in already.
-  EXPECT_LT(seen.find_first_not_of('p'), 8192u);
+  // What it had not read of the picture is given up, or had reached its
+  // reader already: how much of it the kernel had moved over by then is
+  // its own affair, but none of it comes twice or after the reset.
+  EXPECT_EQ(seen.find_first_not_of('p'), seen.size() - reset.size());
+  EXPECT_LE(seen.size(), filled + reset.size());
 }
 
 TEST(WritePastStall, AResetReachesATerminalHeldByCtrlSAndLeavesItsModes) {

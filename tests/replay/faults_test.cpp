@@ -13,7 +13,7 @@
 #include "picture_diff.h"
 #include "backends/memory/test_doubles.h"
 #include "services/signals.h"
-#include "replay/output_file.h"
+#include "replay/images/output_file.h"
 #include "replay_support.h"
 
 namespace gyro::replay::testing {

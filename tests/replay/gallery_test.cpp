@@ -1,7 +1,7 @@
 // A gallery (--gallery DIR): a thumbnail per line equal to that line's
 // picture on a sheet, the index, and the web page copied beside them; a page
 // found nowhere is told and the rest still written.
-#include "replay/gallery.h"
+#include "replay/images/gallery.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "backends/memory/test_doubles.h"
 #include "models/surface.h"
-#include "replay/image_files.h"
-#include "replay/output_file.h"
+#include "replay/images/image_files.h"
+#include "replay/images/output_file.h"
 #include "replay/tool.h"
 #include "picture_diff.h"
 #include "replay_support.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "replay/output_file.h"
-#include "replay/parallel.h"
-#include "replay/sheet.h"
-#include "replay/worker_messages.h"
+#include "replay/images/output_file.h"
+#include "replay/jobs/parallel.h"
+#include "replay/images/sheet.h"
+#include "replay/jobs/worker_messages.h"
 #include "replay_support.h"
 
 namespace gyro::replay::testing {

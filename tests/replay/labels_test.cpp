@@ -1,7 +1,7 @@
 // Labels on a contact sheet (--labels): a small sheet compared pixel for
 // pixel with one worked out beforehand, and every label read back from a
 // sheet's pixels with the font's glyphs equal to its tile's number and line.
-#include "replay/labels.h"
+#include "replay/images/labels.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/pixel_font.h"
+#include "replay/images/pixel_font.h"
 #include "replay_support.h"
 
 namespace gyro::replay::testing {

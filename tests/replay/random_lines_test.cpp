@@ -1,7 +1,7 @@
 // Lines the tool makes itself (--random): the same for a seed on any
 // machine, each one the tool accepts, and each the very line the program
 // prints for the same answers at the same clock.
-#include "replay/random_lines.h"
+#include "replay/lines/random_lines.h"
 
 #include <gtest/gtest.h>
 

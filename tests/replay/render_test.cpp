@@ -1,6 +1,6 @@
 // The drawing of a line: the visit cycle it is checked at, the rule that
 // ends a drawing without --passes, and the options around it.
-#include "replay/render.h"
+#include "replay/drawing/render.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "backends/memory/test_doubles.h"
-#include "models/picture_name.h"
+#include "models/files/picture_name.h"
 #include "picture_diff.h"
 #include "replay_support.h"
 

@@ -1,6 +1,6 @@
 // Summary lines read back: what is refused, with which message, and what is
 // drawn although the dialogue could never have produced it.
-#include "replay/summary_line.h"
+#include "replay/lines/summary_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // One line with one field changed (--vary), and a line's neighbours: the
 // lines worked out by hand, and every value the line cannot hold refused
 // with its field and value, nothing drawn.
-#include "replay/vary.h"
+#include "replay/lines/vary.h"
 
 #include <gtest/gtest.h>
 

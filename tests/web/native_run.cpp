@@ -12,9 +12,9 @@
 
 #include "control/driver.h"
 #include "services/text_console.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "backends/memory/test_doubles.h"
-#include "models/text_screen.h"
+#include "models/text/text_screen.h"
 
 namespace {
 

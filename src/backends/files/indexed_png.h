@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "models/indexed_png.h"
+#include "models/files/indexed_png.h"
 #include "models/surface.h"
 
 namespace gyro {

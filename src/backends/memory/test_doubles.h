@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "services/backends.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
+#include "models/text/text_screen.h"
 #include "models/surface.h"
-#include "models/text_screen.h"
 
 namespace gyro {
 

@@ -21,7 +21,7 @@
 #include "backends/sdl/window_events.h"
 #include "backends/sdl/window_title.h"
 #include "backends/sdl/x_connection.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "models/surface.h"
 #include "services/signals.h"
 

@@ -1,6 +1,6 @@
 #include "backends/sdl/sdl_keys.h"
 
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 
 namespace gyro {
 

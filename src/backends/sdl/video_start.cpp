@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "models/video_choice.h"
+#include "models/display/video_choice.h"
 
 namespace gyro {
 namespace {

@@ -9,7 +9,7 @@
 #include "backends/sdl/video_start.h"
 #include "backends/sdl/x_connection.h"
 #include "models/surface.h"
-#include "models/video_choice.h"
+#include "models/display/video_choice.h"
 
 // Last: brings in the GL's names and macros.
 #include <SDL_opengl.h>

@@ -4,7 +4,7 @@
 #include <SDL_keyboard.h>
 
 #include "backends/sdl/sdl_keys.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 
 namespace gyro {
 namespace {

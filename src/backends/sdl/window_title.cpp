@@ -1,6 +1,6 @@
 #include "backends/sdl/window_title.h"
 
-#include "models/picture_title.h"
+#include "models/display/picture_title.h"
 #include "services/picture_files.h"
 
 namespace gyro {

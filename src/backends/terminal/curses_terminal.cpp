@@ -18,11 +18,11 @@
 
 #include "backends/posix/stop_and_resize_signals.h"
 #include "backends/terminal/key_reading.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "backends/terminal/terminal_description.h"
 #include "backends/terminal/terminal_modes.h"
 #include "backends/terminal/text_view_drawing.h"
-#include "models/text_screen.h"
+#include "models/text/text_screen.h"
 
 namespace gyro {
 namespace {

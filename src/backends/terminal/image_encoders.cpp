@@ -8,7 +8,7 @@
 #include <future>
 #include <vector>
 
-#include "models/terminal_picture.h"
+#include "models/display/terminal_picture.h"
 
 namespace gyro {
 namespace {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "models/key_wait.h"
+#include "models/keys/key_wait.h"
 #include "services/signals.h"
 
 namespace gyro {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "models/int16.h"
-#include "models/key_parser.h"
+#include "models/keys/key_parser.h"
 
 namespace gyro {
 

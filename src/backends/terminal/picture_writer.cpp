@@ -7,9 +7,9 @@
 #include <chrono>
 
 #include "backends/terminal/image_encoders.h"
-#include "models/picture_title.h"
-#include "models/status_row.h"
-#include "models/terminal_picture.h"
+#include "models/display/terminal_picture.h"
+#include "models/display/picture_title.h"
+#include "models/display/status_row.h"
 
 namespace gyro {
 namespace {

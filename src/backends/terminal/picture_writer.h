@@ -17,11 +17,11 @@
 
 #include "backends/posix/write_all.h"
 #include "backends/terminal/terminal_display.h"
-#include "models/display_choice.h"
+#include "models/display/display_choice.h"
 #include "models/reduce.h"
 #include "models/surface.h"
-#include "models/terminal_picture.h"
-#include "models/terminal_replies.h"
+#include "models/display/terminal_replies.h"
+#include "models/display/terminal_picture.h"
 #include "services/keys.h"
 
 namespace gyro {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "models/display_choice.h"
+#include "models/display/display_choice.h"
 #include "services/backends.h"
 #include "services/keys.h"
 

@@ -12,7 +12,7 @@
 #include "backends/posix/write_all.h"
 #include "backends/terminal/image_encoders.h"
 #include "backends/terminal/picture_writer.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "services/picture_files.h"
 
 namespace gyro {

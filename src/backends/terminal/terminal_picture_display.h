@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "backends/terminal/terminal_display.h"
-#include "models/display_choice.h"
-#include "models/terminal_replies.h"
+#include "models/display/display_choice.h"
+#include "models/display/terminal_replies.h"
 
 namespace gyro {
 

@@ -3,8 +3,8 @@
 // and its text area in pixels, asked once before the picture.
 #include <optional>
 
-#include "models/display_choice.h"
-#include "models/terminal_replies.h"
+#include "models/display/display_choice.h"
+#include "models/display/terminal_replies.h"
 #include "services/backends.h"
 
 namespace gyro {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "backends/posix/write_all.h"
-#include "models/ansi_colours.h"
-#include "models/viewport.h"
+#include "models/text/ansi_colours.h"
+#include "models/text/viewport.h"
 
 // Last, and as functions only: its macros (clear, erase, timeout...) would
 // collide with ordinary names.

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "models/plain_text_view.h"
-#include "models/text_screen.h"
+#include "models/text/plain_text_view.h"
+#include "models/text/text_screen.h"
 
 // ncurses' own types, without its macros (clear, erase, timeout...), which
 // would collide with ordinary names.

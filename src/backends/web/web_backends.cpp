@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "models/indexed_png.h"
+#include "models/files/indexed_png.h"
 #include "services/graphics.h"
 #include "services/keys.h"
 #include "services/picture_files.h"
 #include "services/text_console.h"
-#include "models/keyboard_buffer.h"
+#include "models/keys/keyboard_buffer.h"
 #include "models/surface.h"
-#include "models/text_screen.h"
+#include "models/text/text_screen.h"
 
 // The page's side of each call is in web/page.js, under GyroPage.
 
