@@ -25,13 +25,17 @@ find_package(SDL2 REQUIRED)
 add_library(gyro_sdl STATIC ${GYRO_SDL_SOURCES})
 target_link_libraries(gyro_sdl PUBLIC gyro_posix PRIVATE SDL2::SDL2)
 
+
+add_library(gyro_files STATIC ${GYRO_FILES_SOURCES})
+target_link_libraries(gyro_files PUBLIC gyro_core)
+
 # The backends a user meets, together: what the programs' entries link.
 add_library(gyro_native INTERFACE)
-target_link_libraries(gyro_native INTERFACE gyro_terminal gyro_sdl gyro_posix)
+target_link_libraries(gyro_native INTERFACE gyro_terminal gyro_sdl gyro_files gyro_posix)
 
 find_package(GIF REQUIRED)
 add_library(gyro_replay STATIC ${GYRO_REPLAY_SOURCES})
 # gyro_posix for the one write loop its worker processes write their pipes with;
 # threads for the workers that draw one picture together.
-target_link_libraries(gyro_replay PUBLIC gyro_core Threads::Threads PRIVATE gyro_posix PNG::PNG GIF::GIF)
+target_link_libraries(gyro_replay PUBLIC gyro_core gyro_files Threads::Threads PRIVATE gyro_posix GIF::GIF)
 target_compile_definitions(gyro_replay PRIVATE GYRO_VERSION="${PROJECT_VERSION}")

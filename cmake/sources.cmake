@@ -17,19 +17,25 @@ set(GYRO_CORE_SOURCES
   src/engine/picture_ranges.cpp
   src/engine/program_state.cpp
   src/models/display/display_choice.cpp
-  src/models/keys/key_parser.cpp
-  src/models/keys/key_wait.cpp
   src/models/display/picture_title.cpp
-  src/models/text/plain_text_view.cpp
-  src/models/reduce.cpp
+  src/models/display/status_row.cpp
   src/models/display/terminal_picture.cpp
   src/models/display/terminal_replies.cpp
-  src/models/text/text_screen.cpp
   src/models/display/video_choice.cpp
+  src/models/files/indexed_png.cpp
+  src/models/files/picture_name.cpp
+  src/models/formatted.cpp
+  src/models/keys/key_parser.cpp
+  src/models/keys/key_wait.cpp
+  src/models/text/plain_text_view.cpp
+  src/models/reduce.cpp
+  src/models/tempo.cpp
+  src/models/text/text_screen.cpp
   src/models/whole_number.cpp
   src/services/graphics.cpp
   src/services/installed_backends.cpp
   src/services/keys.cpp
+  src/services/picture_files.cpp
   src/services/run_time.cpp
   src/services/signals.cpp
   src/services/standard_io.cpp
@@ -39,6 +45,7 @@ set(GYRO_CORE_SOURCES
 # gyro_posix: the process's standard streams, clocks and signals.
 set(GYRO_POSIX_SOURCES
   src/backends/posix/ending_signals.cpp
+  src/backends/posix/hold_until_enter.cpp
   src/backends/posix/posix_streams.cpp
   src/backends/posix/signal_actions.cpp
   src/backends/posix/signal_watchdog.cpp
@@ -75,6 +82,12 @@ set(GYRO_SDL_SOURCES
   src/backends/sdl/window_events.cpp
   src/backends/sdl/window_title.cpp
   src/backends/sdl/x_connection.cpp
+)
+
+# gyro_files: the pictures the programs save, as indexed PNG files.
+set(GYRO_FILES_SOURCES
+  src/backends/files/indexed_png.cpp
+  src/backends/files/picture_files.cpp
 )
 
 # gyro_replay: a summary line back into its picture, as a PNG or an animated
@@ -123,6 +136,6 @@ set(GYRO_WEB_SOURCES
   src/app/web_page.cpp
 )
 
-foreach(list CORE POSIX TERMINAL SDL REPLAY WEB)
+foreach(list CORE POSIX TERMINAL SDL FILES REPLAY WEB)
   list(TRANSFORM GYRO_${list}_SOURCES PREPEND ${GYRO_ROOT}/)
 endforeach()

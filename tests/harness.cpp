@@ -5,6 +5,7 @@
 #include "engine/parameters.h"
 #include "engine/program_state.h"
 #include "services/graphics.h"
+#include "services/picture_files.h"
 #include "services/text_console.h"
 
 namespace gyro::testing {
@@ -22,10 +23,15 @@ Outcome run(const Script& script) {
   memory->streams.input_terminal = script.typed;
   memory->streams.read_size = script.read_size;
   memory->streams.output_failure = script.output_failure;
+  memory->streams.error_terminal = script.error_is_terminal;
   memory->clock.now_seconds = script.clock_seconds;
+  for (const std::string& name : script.existing_files) memory->picture_files.files[name] = {};
+  memory->picture_files.failure = script.save_failure;
 
   Outcome outcome;
-  outcome.result = run_program(memory->backends(script.polls_per_look));
+  Backends backends = memory->backends(script.polls_per_look);
+  backends.tempo = script.tempo;
+  outcome.result = run_program(backends);
   outcome.out = memory->streams.output;
   outcome.err = memory->streams.error;
   outcome.screen = text_screen();
@@ -37,6 +43,9 @@ Outcome run(const Script& script) {
   outcome.display_waits = memory->display.waits;
   outcome.display_closes = memory->display.closes;
   outcome.terminal_restores = memory->terminal.restores;
+  outcome.saved = memory->picture_files.files;
+  outcome.note = picture_note();
+  for (const std::string& name : script.existing_files) outcome.saved.erase(name);
   return outcome;
 }
 

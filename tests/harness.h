@@ -35,6 +35,14 @@ struct Script {
   // Polls between two looks: with more than 1, `keys` are due at the n-th
   // look, not the n-th poll.
   unsigned polls_per_look = 1;
+  // The tempo the drawing starts at.
+  Tempo tempo;
+  // Standard error is a terminal (the count line is written there).
+  bool error_is_terminal = false;
+  // Files of these names are there already when a picture is saved.
+  std::vector<std::string> existing_files;
+  // When set, saving a picture fails so.
+  std::optional<std::string> save_failure;
 
   static Script piped(std::string answers) {
     Script script;
@@ -70,6 +78,10 @@ struct Outcome {
   unsigned display_waits = 0;
   unsigned display_closes = 0;
   unsigned terminal_restores = 0;
+  // What s in the still picture did last, as the title says it.
+  std::string note;
+  // The pictures saved, by name (the existing files left out).
+  std::map<std::string, MemoryPictureFiles::Saved> saved;
 };
 
 Outcome run(const Script& script);

@@ -8,12 +8,15 @@
 #include "control/command_line.h"
 #include "control/driver.h"
 #include "services/keys.h"
+#include "backends/files/picture_files.h"
 #include "backends/posix/ending_signals.h"
+#include "backends/posix/hold_until_enter.h"
 #include "backends/posix/posix_streams.h"
 #include "backends/posix/system_clock.h"
 #include "backends/sdl/sdl_display.h"
 #include "backends/terminal/curses_terminal.h"
 #include "backends/posix/signal_watchdog.h"
+#include "services/signals.h"
 #include "backends/posix/stop_and_resize_signals.h"
 #include "services/standard_io.h"
 #include "backends/terminal/terminal_display.h"
@@ -37,13 +40,18 @@ int answer(const std::string& text) {
 
 int main(int argc, char** argv) {
   gyro::fill_closed_standard_descriptors();
-  switch (gyro::command_line_request(argc, argv)) {
+  const gyro::CommandLine command_line = gyro::read_command_line(argc, argv);
+  switch (command_line.request) {
     case gyro::CommandLineRequest::help:
       return answer(gyro::usage_text());
     case gyro::CommandLineRequest::version:
       return answer(gyro::version_text(GYRO_VERSION));
     case gyro::CommandLineRequest::run:
       break;
+  }
+  if (!command_line.problem.empty()) {
+    gyro::make_posix_streams()->write_error(command_line.problem + "\n");
+    return gyro::bad_arguments_status;
   }
   gyro::install_signal_handlers();
   // For an ending signal that SDL or Xlib would keep waiting.
@@ -65,9 +73,16 @@ int main(int argc, char** argv) {
   const auto display = gyro::make_user_display(gyro::make_sdl_display(window_links), links);
   const auto streams = gyro::make_posix_streams();
   const auto clock = gyro::make_system_clock();
+  const auto picture_files = gyro::make_picture_files();
 
-  const gyro::RunResult result =
-      gyro::run_program(gyro::backends_for_real_use(*display, *terminal, *streams, *clock));
+  gyro::Backends backends = gyro::backends_for_real_use(*display, *terminal, *streams, *clock);
+  backends.picture_files = picture_files.get();
+  backends.tempo = command_line.tempo;
+  const gyro::RunResult result = gyro::run_program(backends);
   if (result.signal != 0) gyro::die_by_signal(result.signal);
+  if (command_line.hold) {
+    gyro::hold_until_enter(gyro::hold_prompt);
+    if (const int signal = gyro::pending_signal()) gyro::die_by_signal(signal);
+  }
   return result.status;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "services/keys.h"
+#include "backends/files/picture_files.h"
 #include "backends/posix/ending_signals.h"
 #include "backends/posix/stop_and_resize_signals.h"
 #include "backends/posix/system_clock.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     return gyro::make_terminal_display_with_keys(links);
   };
   environment.make_clock = gyro::make_system_clock;
+  environment.make_picture_files = gyro::make_picture_files;
   environment.fresh_seed = [] { return static_cast<std::uint32_t>(std::random_device{}()); };
   environment.web_page_places = web_page_places();
 

@@ -18,6 +18,7 @@
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "services/keys.h"
+#include "services/picture_files.h"
 #include "services/standard_io.h"
 #include "services/text_console.h"
 #include "backends/web/web_backends.h"
@@ -130,10 +131,14 @@ int replay_line(const replay::SummaryLine& line, std::optional<std::uint64_t> pa
   i16 mode = 0;
   initgraph(&driver, &mode, "");
   replay::set_up_picture(line);
+  const std::string text = replay::format_summary_line(line);
+  name_picture(text.substr(0, text.find('\n')));
   report_page_state("drawing");
   if (passes) {
     replay::ChunkedDrawing drawing;
     const bool complete = drawing.draw_to(*passes);
+    // Drawn to the end, the picture stands as still as one stopped by Esc.
+    note_drawing_stopped(drawing.drawn());
     backends.display->present(graphics_surface());
     if (complete) report_passes_drawn(drawing.drawn());
   } else {
@@ -141,6 +146,9 @@ int replay_line(const replay::SummaryLine& line, std::optional<std::uint64_t> pa
   }
   report_page_state("still");
   show_neighbours(line, passes.value_or(passes_drawn().passes), backends);
+  // The neighbours were drawn on backends of their own, the services reset
+  // after them: the still picture is named again for s.
+  name_picture(text.substr(0, text.find('\n')));
   wait_for_esc();
   closegraph();
   clrscr();
@@ -183,10 +191,12 @@ int main() {
   const auto terminal = gyro::make_web_terminal();
   const auto streams = gyro::make_web_streams(*terminal);
   const auto clock = gyro::make_web_clock();
+  const auto picture_files = gyro::make_web_picture_files();
 
   // As in the native program: one look at the clock per few thousand passes
   // keeps the poll almost free and still presents and yields every frame.
-  const gyro::Backends backends = gyro::backends_for_real_use(*display, *terminal, *streams, *clock);
+  gyro::Backends backends = gyro::backends_for_real_use(*display, *terminal, *streams, *clock);
+  backends.picture_files = picture_files.get();
 
   const gyro::PageRequest request = gyro::page_request();
   if (gyro::is_gallery_request(request)) return gyro::run_page_gallery(request);

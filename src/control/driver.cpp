@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/dialogue.h"
+#include "models/formatted.h"
 #include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
@@ -12,6 +13,7 @@
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "services/keys.h"
+#include "services/picture_files.h"
 #include "services/run_time.h"
 #include "services/signals.h"
 #include "services/standard_io.h"
@@ -25,6 +27,9 @@ struct RunState {
   bool running = false;
   bool drawing = false;
   bool summary_written = false;
+  // Made once drawing begins (the arms are drawn by then and never change):
+  // the saved picture's name and the end both take it.
+  std::string line;
 };
 RunState run_state;
 
@@ -36,12 +41,31 @@ std::string summary_line() {
   return line + std::to_string(picture.bkcolor) + '\n';
 }
 
+// Where the user is, after the summary line: how to draw the very picture
+// they stopped again. Not in a log: standard error is then not a terminal.
+void tell_the_count(const std::string& line) {
+  if (!installed_backends().streams->error_is_terminal()) return;
+  write_error_line(count_line(passes_drawn().passes, line).c_str());
+}
+
+// The files saved from the still picture (or not), wherever standard
+// error goes.
+void tell_the_saves() {
+  for (const std::string& report : picture_reports()) write_error_line(("gyroglyphicon: " + report).c_str());
+}
+
 // In one write, so that a failure cannot leave a plausible part of it
 // behind as if it were whole. The failure, if any, has been told.
 std::optional<WriteFailure> write_summary_line() {
   run_state.summary_written = true;
-  const std::optional<WriteFailure> failure = write_output(summary_line());
-  if (failure) write_error_line((summary_lost_prefix + failure->reason).c_str());
+  const std::string& line = run_state.line;
+  const std::optional<WriteFailure> failure = write_output(line);
+  if (failure) {
+    write_error_line((summary_lost_prefix + failure->reason).c_str());
+  } else {
+    tell_the_count(line.substr(0, line.size() - 1));
+  }
+  tell_the_saves();
   return failure;
 }
 
@@ -53,6 +77,12 @@ std::optional<WriteFailure> write_summary_line() {
 }
 
 }  // namespace
+
+std::string count_line(std::uint64_t passes, const std::string& line) {
+  const unsigned long long count = passes;
+  return formatted("gyroglyphicon: stopped at %llu passes; gyroglyphicon-render --passes %llu '%s' draws it again",
+                   count, count, line.c_str());
+}
 
 void randomize() { srand(static_cast<u16>(time(nullptr))); }
 
@@ -73,6 +103,8 @@ int program_main() {
   derive_from_surface();
   initialize_arrays();
   setbkcolor(picture.bkcolor);
+  run_state.line = summary_line();
+  name_picture(run_state.line.substr(0, run_state.line.size() - 1));
   run_state.drawing = true;
   draw();
   i16 answer = 0;

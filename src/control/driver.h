@@ -2,6 +2,9 @@
 // The program driver: seeds the generator, runs the dialogue, opens the
 // surface, draws until Esc, holds the picture until a second Esc and writes
 // the summary line.
+#include <cstdint>
+#include <string>
+
 #include "services/backends.h"
 #include "models/int16.h"
 
@@ -11,6 +14,10 @@ namespace gyro {
 // a pipe whose reader went away): said on standard error, then this status.
 inline constexpr int summary_lost_status = 2;
 inline constexpr const char* summary_lost_prefix = "gyroglyphicon: could not write the summary line: ";
+
+// After the summary line, on standard error when it is a terminal: the
+// passes the picture stopped at, and how the replay tool draws it again.
+std::string count_line(std::uint64_t passes, const std::string& line);
 
 // Seeds the generator with the low 16 bits of the clock's seconds.
 void randomize();

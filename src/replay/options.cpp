@@ -79,6 +79,10 @@ class ArgumentReader {
       options_.passes = number(name, 0, most_passes);
     } else if (name == "--scale") {
       read_scale(name);
+    } else if (name == "--tempo") {
+      read_tempo(name);
+    } else if (name == "--spacing") {
+      read_spacing(name);
     } else if (name == "--frames") {
       options_.frames = static_cast<int>(number(name, 1, most_frames).value_or(1));
       frames_given_ = true;
@@ -107,6 +111,29 @@ class ArgumentReader {
       fail("unknown option '" + argument + "'");
     }
     attached_value_.reset();
+  }
+
+  void read_tempo(const std::string& name) {
+    tempo_given_ = true;
+    const std::optional<std::string> text = value(name);
+    if (!text) return;
+    if (const std::optional<Tempo> tempo = parse_tempo(*text)) {
+      options_.tempo = *tempo;
+    } else {
+      fail("option '" + name + "' needs passes a second (1 to 1000000000, or with k or M: 4k, 16M) or unpaced: '" +
+           *text + "'");
+    }
+  }
+
+  void read_spacing(const std::string& name) {
+    spacing_given_ = true;
+    const std::optional<std::string> text = value(name);
+    if (!text) return;
+    if (*text == "geometric" || *text == "linear") {
+      options_.spacing = *text == "linear" ? FrameSpacing::linear : FrameSpacing::geometric;
+    } else {
+      fail("option '" + name + "' needs geometric or linear: '" + *text + "'");
+    }
   }
 
   // K, or 1/K for a sheet.
@@ -165,6 +192,8 @@ class ArgumentReader {
     }
     const bool gif = options_.format == ImageFormat::gif;
     if (frames_given_ && !gif) fail("--frames needs -o FILE.gif");
+    if (spacing_given_ && !frames_given_) fail("--spacing needs --frames");
+    if (tempo_given_ && !options_.window) fail("--tempo needs --window or --terminal");
     const bool gallery = !options_.gallery.empty();
     if (scale_given_ && options_.format == ImageFormat::none && !gallery)
       fail("--scale needs -o FILE.png or -o FILE.gif");
@@ -201,6 +230,8 @@ class ArgumentReader {
   Options options_;
   bool scale_given_ = false;
   bool frames_given_ = false;
+  bool spacing_given_ = false;
+  bool tempo_given_ = false;
   bool output_given_ = false;
   std::optional<UsageError> error_;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "models/tempo.h"
 #include "services/backends.h"
 #include "replay/expected.h"
 #include "replay/lines/vary.h"
@@ -38,6 +39,10 @@ inline constexpr std::size_t longest_line = 4096;
 
 enum class ImageFormat { none, png, gif };
 
+// Where the GIF's frames are taken: geometric shows the figure growing
+// (most of it forms early), linear at even steps.
+enum class FrameSpacing { geometric, linear };
+
 struct Options {
   // The line from the arguments; read from standard input when not given.
   std::optional<std::string> line;
@@ -49,6 +54,7 @@ struct Options {
   int scale = 1;
   int reduction = 1;
   int frames = 1;
+  FrameSpacing spacing = FrameSpacing::geometric;
   // The GIF's frame time, and whether it starts again after the last frame.
   std::optional<int> delay_ms;
   bool loop = false;
@@ -59,6 +65,8 @@ struct Options {
   // Shown as it is drawn: in the window, or with terminal in the terminal.
   bool window = false;
   bool terminal = false;
+  // The tempo the window or the terminal starts at.
+  Tempo tempo;
   bool quiet = false;
   // Lines made here instead of read: --random K [--seed S], or --vary on
   // the one line given (random_lines.h, vary.h).
@@ -95,6 +103,9 @@ struct Environment {
   // For --terminal only: the picture in the terminal, which also gives its keys.
   std::function<std::unique_ptr<Display>()> make_terminal_display;
   std::function<std::unique_ptr<Clock>()> make_clock;
+  // Where s in the still picture of the window or the terminal saves it;
+  // none: s says it cannot.
+  std::function<std::unique_ptr<PictureFiles>()> make_picture_files;
   // A seed for --random when none is given.
   std::function<std::uint32_t()> fresh_seed;
   // Where the built web page may be, first found first, for --gallery.

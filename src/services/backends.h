@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "models/int16.h"
+#include "models/tempo.h"
 
 namespace gyro {
 
@@ -107,6 +108,27 @@ class Clock {
   virtual std::int64_t seconds() = 0;
   // A steady clock in milliseconds, for pacing the display.
   virtual std::int64_t milliseconds() = 0;
+  // Sleeps about ms milliseconds (less when a signal comes), at the look,
+  // while a paced drawing is ahead of its tempo. Never longer than a frame
+  // at a time, so that keys are still seen every frame.
+  virtual void sleep_ms(int ms) = 0;
+};
+
+// Where a still picture is saved when the user asks for it (s in the
+// still picture): new files in the current directory.
+class PictureFiles {
+ public:
+  enum class Result { created, name_taken, failed };
+  struct Outcome {
+    Result result = Result::failed;
+    // Why it failed, in a few words ("Read-only file system").
+    std::string reason;
+  };
+  virtual ~PictureFiles() = default;
+  // Writes the surface as an indexed PNG (the replay tool's bytes) under
+  // this new name. An existing file is never replaced: name_taken. A
+  // failure leaves nothing of the file behind.
+  virtual Outcome create_png(const std::string& name, const Surface& surface) = 0;
 };
 
 // polls_per_look for real use, on a real display or the replay tool's: a
@@ -120,6 +142,8 @@ struct Backends {
   Terminal* terminal = nullptr;
   StandardStreams* streams = nullptr;
   Clock* clock = nullptr;
+  // None: a still picture cannot be saved, and s says so.
+  PictureFiles* picture_files = nullptr;
   // How many key polls pass between two looks at the terminal, the window
   // and the clock. Large for real use, where a look costs microseconds and a
   // poll must cost almost nothing; 1 in tests, so that scripted keys arrive
@@ -129,6 +153,8 @@ struct Backends {
   int frame_ms = 16;
   // How long the still picture sleeps per poll while nothing is drawn.
   int idle_ms = 10;
+  // The tempo the drawing starts at; its keys change it from there.
+  Tempo tempo;
 };
 
 // The backends a user meets, wired together for real use: the clock looked

@@ -17,6 +17,7 @@ void install_backends(const Backends& installed) {
   service_state::reset_keys();
   service_state::reset_standard_input();
   service_state::reset_run_time();
+  service_state::reset_picture_files();
 }
 
 const Backends& installed_backends() { return backends; }

@@ -5,6 +5,7 @@
 #include "services/graphics.h"
 #include "services/installed_backends.h"
 #include "models/look_pacing.h"
+#include "services/picture_files.h"
 #include "services/run_time.h"
 #include "services/service_state.h"
 #include "services/signals.h"
@@ -23,6 +24,9 @@ Keyboard keyboard_buffer;
 unsigned polls_until_look = 1;
 unsigned slow_path_stride = 1;
 Pacing pacing;
+// The drawing's tempo, and where its count is measured from.
+Tempo tempo;
+TempoSchedule schedule;
 // Polls up to the start of the current stride; the stride's own so far are
 // slow_path_stride - polls_until_slow_path.
 std::uint64_t polls_counted = 0;
@@ -51,11 +55,52 @@ void idle(int timeout_ms) {
   if (pending_signal() != 0) keyboard_buffer.request_close();
 }
 
-// Every polls_per_look polls.
+bool drawing() { return graphics_open() && !stop.stopped; }
+
+// The polls from this look to the next: at a tempo, about a frame's passes.
+unsigned polls_between_looks() {
+  const Backends& backends = installed_backends();
+  if (!tempo.paced() || !drawing()) return backends.polls_per_look;
+  return polls_per_paced_look(tempo.passes_per_second(), backends.polls_per_look, backends.frame_ms);
+}
+
+// Waits at the look until the passes drawn so far are due at the tempo. A
+// wait longer than a frame is cut into frames, each followed by a gathering
+// of keys: a key then ends the wait, so that its pass (Esc's above all)
+// comes at once; the schedule holds the rate over the passes after it.
+void hold_to_tempo() {
+  const Backends& backends = installed_backends();
+  const std::int64_t frame_ms = backends.frame_ms > 0 ? backends.frame_ms : Backends{}.frame_ms;
+  const std::uint64_t passes = polls_so_far();
+  for (;;) {
+    const TempoHold hold = hold_for_tempo(schedule, tempo.passes_per_second(), passes, backends.clock->milliseconds());
+    schedule = hold.schedule;
+    if (hold.wait_ms == 0) return;
+    if (hold.wait_ms <= frame_ms) {
+      // The look's own gathering follows.
+      backends.clock->sleep_ms(static_cast<int>(hold.wait_ms));
+      return;
+    }
+    backends.clock->sleep_ms(static_cast<int>(frame_ms));
+    gather_keys();
+    if (keyboard_buffer.waiting()) return;
+  }
+}
+
+// The key poll sees a tempo key go by while drawing: the next poll looks,
+// and the count is measured anew from there.
+void change_tempo(TempoStep step) {
+  tempo = stepped(tempo, step);
+  schedule = TempoSchedule{};
+  polls_until_look = 1;
+}
+
+// Every polls_between_looks() polls.
 void look() {
   const Backends& backends = installed_backends();
-  polls_until_look = backends.polls_per_look;
   const bool drawn = graphics_surface().take_drawn();
+  if (drawn && tempo.paced() && drawing()) hold_to_tempo();
+  polls_until_look = polls_between_looks();
   const LookDecision decision =
       decide_look(pacing, drawn, graphics_open(), backends.clock->milliseconds(), backends.frame_ms);
   pacing = decision.pacing;
@@ -93,6 +138,8 @@ i16 poll_slowly() {
 void service_state::reset_keys() {
   keyboard_buffer.reset();
   pacing = Pacing{};
+  tempo = installed_backends().tempo;
+  schedule = TempoSchedule{};
   polls_until_look = 1;
   slow_path_stride = 1;
   keys_detail::polls_until_slow_path = 1;
@@ -100,10 +147,17 @@ void service_state::reset_keys() {
   stop = PassCount{};
 }
 
-PassCount passes_drawn() { return stop.stopped ? stop : PassCount{polls_so_far(), false}; }
+PassCount passes_drawn() {
+  PassCount count = stop;
+  if (!stop.stopped) count.passes = polls_so_far();
+  count.tempo = tempo;
+  return count;
+}
 
 void note_drawing_stopped(std::uint64_t passes) {
-  if (!stop.stopped) stop = PassCount{passes, true};
+  if (stop.stopped) return;
+  stop.passes = passes;
+  stop.stopped = true;
 }
 
 Keyboard& keyboard() { return keyboard_buffer; }
@@ -114,8 +168,13 @@ i16 bioskey_wait() {
     idle(installed_backends().idle_ms);
   }
   const u16 code = keyboard_buffer.take();
-  // The poll that found this Esc was the drawing loop's last pass.
-  if (code == ESC && graphics_open()) note_drawing_stopped(polls_so_far());
+  if (drawing()) {
+    // The poll that found this Esc was the drawing loop's last pass.
+    if (code == ESC) note_drawing_stopped(polls_so_far());
+    if (const std::optional<TempoStep> step = tempo_step_of(code)) change_tempo(*step);
+  } else if (graphics_open() && (code == 's' || code == 'S')) {
+    save_still_picture(stop.passes);
+  }
   return as_signed(code);
 }
 

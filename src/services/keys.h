@@ -5,6 +5,7 @@
 
 #include "models/int16.h"
 #include "models/keys/keyboard_buffer.h"
+#include "models/tempo.h"
 
 namespace gyro {
 
@@ -49,10 +50,15 @@ inline i16 KeyEvent() {
 // polls once a pass) at no cost to them, exact whenever read. From the
 // drawing loop's Esc on the count stands still at that pass, which is the
 // number of passes that redraw the picture held (the final wait's polls are
-// not passes). Shown in the window's and the terminal's titles.
+// not passes). Shown in the window's and the terminal's titles, with the
+// tempo the drawing is held to (its keys, '-' and '+', change it as the
+// key poll takes them while drawing).
+// Once stopped, s saves the picture; picture_note() (picture_files.h) says
+// what it did.
 struct PassCount {
   std::uint64_t passes = 0;
   bool stopped = false;
+  Tempo tempo;
 };
 PassCount passes_drawn();
 // For a drawing that ends by itself, not by Esc: its exact count.

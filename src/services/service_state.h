@@ -7,5 +7,6 @@ void reset_text_console();
 void reset_keys();
 void reset_standard_input();
 void reset_run_time();
+void reset_picture_files();
 
 }  // namespace gyro::service_state

@@ -81,7 +81,7 @@ check_picture_run() {
   # Nothing blended: the palette's colours and the white of the terminal's
   # cursor or text at most.
   [ "$(pixels_but 000000 "${arm_colours[@]}" ffffff)" = 0 ] || fail "colours outside the palette: $(cat "$WORK/colours.txt")"
-  wait_for 10 title_says "passes — Esc stops" || fail "title '$(terminal_title)'"
+  wait_for 10 title_says "passes — unpaced (−/+) — Esc stops" || fail "title '$(terminal_title)'"
 
   key_in_terminal Escape
   wait_for 10 title_says "stopped at" || fail "title '$(terminal_title)' after Esc"

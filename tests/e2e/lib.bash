@@ -128,7 +128,7 @@ window_shown() { [ -n "$(window_id)" ]; }
 wait_for_window() { wait_for 30 window_shown || fail "no window shown"; }
 window_title() { x_client xdotool getwindowname "$(window_id)" 2>/dev/null; }
 # The title says the drawing has stopped and the picture is held.
-picture_held() { window_title | grep -qE '^GYROGLYPHICON — stopped at [0-9]+ passes'; }
+picture_held() { window_title | grep -qE '^GYROGLYPHICON — stopped at [0-9,]+ passes'; }
 # After the first Esc: the picture held, or a program or window that a
 # wrong Esc ended.
 first_esc_seen() { picture_held || program_ended || ! window_shown; }

@@ -15,7 +15,7 @@ title_says() { case "$(pane_flag pane_title)" in *"$1"*) return 0 ;; *) return 1
 
 start_program_watched "2>$WORK/err" "env -u DISPLAY -u WAYLAND_DISPLAY -u GYROGLYPHICON_DISPLAY"
 wait_for 30 picture_up || fail "no picture in the terminal: $(cat "$WORK/err")"
-wait_for 10 title_says "passes — Esc stops" || fail "title '$(pane_flag pane_title)'"
+wait_for 10 title_says "passes — unpaced (−/+) — Esc stops" || fail "title '$(pane_flag pane_title)'"
 press Escape
 wait_for 10 title_says "stopped at" || fail "title '$(pane_flag pane_title)' after Esc"
 program_ended && fail "ended at the first Esc"

@@ -16,13 +16,18 @@ picture_lit() { [ "$(lit_cells)" -gt 0 ]; }
 title_says() { case "$(pane_flag pane_title)" in *"$1"*) return 0 ;; *) return 1 ;; esac; }
 
 wait_for 30 picture_lit || fail "no lit cell in the picture: $(head -c 600 "$WORK/cells.txt" | cat -v)"
-# Two pixels to a cell at the pane's 4:3: 100 x 30 cells hold 80 x 60 pixels.
-[ "$(pane | head -n 1 | grep -o '▀' | wc -l)" = 80 ] || fail "the picture is not 80 cells wide"
-[ "$(pane | grep -c '▀')" = 30 ] || fail "the picture is not 30 rows high"
-wait_for 10 title_says "passes — Esc stops" || fail "title '$(pane_flag pane_title)'"
+# Two pixels to a cell at the pane's 4:3, above the bottom row that tmux
+# leaves for the count: 100 x 29 cells hold 72 x 54 pixels.
+[ "$(pane | head -n 1 | grep -o '▀' | wc -l)" = 72 ] || fail "the picture is not 72 cells wide"
+[ "$(pane | grep -c '▀')" = 27 ] || fail "the picture is not 27 rows high"
+wait_for 10 title_says "passes — unpaced (−/+) — Esc stops" || fail "title '$(pane_flag pane_title)'"
+bottom_row_counts() { pane | tail -n 1 | grep -qE '^[0-9,]+ passes — unpaced \(−/\+\) — Esc stops *$'; }
+wait_for 10 bottom_row_counts || fail "no count on the bottom row: '$(pane | tail -n 1)'"
 
 press Escape
 wait_for 10 title_says "stopped at" || fail "title '$(pane_flag pane_title)' after Esc"
+bottom_row_stopped() { pane | tail -n 1 | grep -qE '^stopped at [0-9,]+ passes — s saves — Esc closes *$'; }
+wait_for 10 bottom_row_stopped || fail "the bottom row after Esc: '$(pane | tail -n 1)'"
 program_ended && fail "ended at the first Esc"
 picture_lit || fail "the still picture went away"
 press Escape

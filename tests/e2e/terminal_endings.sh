@@ -24,10 +24,11 @@ wait_for 10 no_picture || fail "the picture stayed while stopped"
 [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor stayed hidden while stopped"
 type_line fg
 wait_for 10 picture_up || fail "the picture did not come back after fg"
-# 100 x 30 cells hold the picture reduced by 8, 80 x 60 pixels in 80 x 30
-# cells; 60 x 30 hold it reduced by 11, 59 x 44 in 59 x 22 (cut to the
-# pane, the picture not fitted again would be 60 x 30).
-[ "$(first_row_cells)" = 80 ] || fail "the picture is $(first_row_cells) cells wide, not 80"
+# Above the bottom row that tmux leaves for the count, 100 x 29 cells hold
+# the picture reduced by 9, 72 x 54 pixels in 72 x 27 cells; 60 x 29 hold
+# it reduced by 11, 59 x 44 in 59 x 22 (cut to the pane, the picture not
+# fitted again would be 60 x 29).
+[ "$(first_row_cells)" = 72 ] || fail "the picture is $(first_row_cells) cells wide, not 72"
 tmux -L "$TMUX_SOCKET" resize-window -x 60 -y 30
 picture_fits_again() { picture_width_is 59 && [ "$(pane | grep -c '▀')" = 22 ]; }
 wait_for 10 picture_fits_again || fail "the picture did not fit the smaller terminal: $(first_row_cells) wide"

@@ -7,9 +7,9 @@ start_xvfb
 
 title() { x_client xdotool getwindowname "$(window_id)" 2>/dev/null; }
 # The count in a title of the given form, or nothing.
-title_count_drawing() { [ -n "$(title | sed -nE 's/^GYROGLYPHICON — ([0-9]+) passes — Esc stops$/\1/p')" ]; }
-drawn() { title | sed -nE 's/^GYROGLYPHICON — ([0-9]+) passes — Esc stops$/\1/p'; }
-stopped_at() { title | sed -nE 's/^GYROGLYPHICON — stopped at ([0-9]+) passes — Esc closes$/\1/p'; }
+title_count_drawing() { [ -n "$(drawn)" ]; }
+drawn() { title | sed -nE 's/^GYROGLYPHICON — ([0-9,]+) passes — unpaced \(−\/\+\) — Esc stops$/\1/p' | tr -d ,; }
+stopped_at() { title | sed -nE 's/^GYROGLYPHICON — stopped at ([0-9,]+) passes — s saves — Esc closes$/\1/p' | tr -d ,; }
 title_stopped() { [ -n "$(stopped_at)" ]; }
 
 # The count grows while drawing, then stands at the first Esc.

@@ -10,6 +10,14 @@
 namespace gyro {
 namespace {
 
+PassCount counted(std::uint64_t passes, bool stopped) {
+  PassCount count;
+  count.passes = passes;
+  count.stopped = stopped;
+  count.tempo = Tempo::per_second(1'000);
+  return count;
+}
+
 struct TitleStep {
   std::uint64_t now_ms;
   PassCount count;
@@ -20,12 +28,12 @@ TEST(WindowTitle, CountsAtMostEveryQuarterSecondAndStopsAtOnce) {
   PassCount count;
   WindowTitle title{[&] { return count; }};
   const TitleStep steps[] = {
-      {1000, {10, false}, "GYROGLYPHICON \u2014 10 passes \u2014 Esc stops"},
-      {1249, {20, false}, std::nullopt},
-      {1250, {20, false}, "GYROGLYPHICON \u2014 20 passes \u2014 Esc stops"},
-      {1300, {25, true}, "GYROGLYPHICON \u2014 stopped at 25 passes \u2014 Esc closes"},
-      {1400, {25, true}, std::nullopt},
-      {2000, {25, true}, std::nullopt},
+      {1000, counted(10, false), "GYROGLYPHICON \u2014 10 passes \u2014 1 k/s (\u2212/+) \u2014 Esc stops"},
+      {1249, counted(20, false), std::nullopt},
+      {1250, counted(2000, false), "GYROGLYPHICON \u2014 2,000 passes \u2014 1 k/s (\u2212/+) \u2014 Esc stops"},
+      {1300, counted(2025, true), "GYROGLYPHICON \u2014 stopped at 2,025 passes \u2014 s saves \u2014 Esc closes"},
+      {1400, counted(2025, true), std::nullopt},
+      {2000, counted(2025, true), std::nullopt},
   };
   for (const TitleStep& step : steps) {
     count = step.count;
@@ -43,7 +51,7 @@ TEST(WindowTitle, WithoutACountTheTitleStays) {
 }
 
 TEST(WindowTitle, ANewWindowIsTitledAgain) {
-  PassCount count{10, true};
+  PassCount count = counted(10, true);
   WindowTitle title{[&] { return count; }};
   std::optional<TitleChange> change = title.due(1000);
   ASSERT_TRUE(change.has_value());

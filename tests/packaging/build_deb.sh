@@ -48,7 +48,7 @@ dpkg -x "$deb" "$root"
 
 desktop="$root/usr/share/applications/$app_id.desktop"
 desktop-file-validate "$desktop" || fail "desktop entry not valid"
-grep -qx 'Exec=/usr/games/gyroglyphicon' "$desktop" || fail "desktop entry does not start /usr/games/gyroglyphicon"
+grep -qx 'Exec=/usr/games/gyroglyphicon --hold' "$desktop" || fail "desktop entry does not start /usr/games/gyroglyphicon --hold"
 grep -qx 'Terminal=true' "$desktop" || fail "desktop entry does not start a terminal"
 grep -qx "Icon=$app_id" "$desktop" || fail "desktop entry names another icon"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "AppStream metadata not valid"

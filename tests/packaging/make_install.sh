@@ -31,8 +31,8 @@ for kind in applications/.+\\.desktop metainfo/.+\\.metainfo\\.xml icons/hicolor
 done
 debian_only=$(grep -E '/copyright$|/changelog\.Debian\.gz$|/lintian/' "$BUILD_TREE/installed" || true)
 [ -z "$debian_only" ] || fail "Debian's own files installed: $debian_only"
-grep -qx "Exec=$PREFIX/bin/gyroglyphicon" "$STAGE$PREFIX"/share/applications/*.desktop ||
-  fail "the desktop entry does not start $PREFIX/bin/gyroglyphicon"
+grep -qx "Exec=$PREFIX/bin/gyroglyphicon --hold" "$STAGE$PREFIX"/share/applications/*.desktop ||
+  fail "the desktop entry does not start $PREFIX/bin/gyroglyphicon --hold"
 "$STAGE$PREFIX/bin/gyroglyphicon-render" --quiet --passes 1000 -o "$STAGE/picture.png" '3 n 2 2 3 40 7 12 0' ||
   fail "the installed replay tool does not run"
 echo "make install: ok, $(wc -l <"$BUILD_TREE/installed") files under DESTDIR$PREFIX"

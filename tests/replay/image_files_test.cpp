@@ -7,7 +7,9 @@
 
 #include "backends/memory/test_doubles.h"
 #include "models/surface.h"
+#include "replay/images/image_files.h"
 #include "replay/images/output_file.h"
+#include "replay/tool.h"
 #include "picture_diff.h"
 #include "replay_support.h"
 
@@ -57,7 +59,8 @@ TEST(Png, ScaleMakesEachPixelASquareOfItsColour) {
 TEST(Gif, HasTheFramesAskedForEachThePictureAtItsPass) {
   ScratchDirectory directory;
   const std::string gif = directory.file("growing.gif");
-  const ToolRun run = run_render({"--passes", "30000", "--frames", "4", "-o", gif, three_arms_on_magenta});
+  const ToolRun run =
+      run_render({"--passes", "30000", "--frames", "4", "--spacing", "linear", "-o", gif, three_arms_on_magenta});
   ASSERT_EQ(run.result.status, 0) << run.err;
   const Animation animation = read_gif(gif);
   ASSERT_EQ(animation.frames.size(), 4u);
@@ -72,10 +75,37 @@ TEST(Gif, HasTheFramesAskedForEachThePictureAtItsPass) {
   }
 }
 
+// By default frame k of K is at pass round(N^(k/K)): 30000 passes in four
+// frames at 13, 173, 2280 and 30000.
+TEST(Gif, SpacesItsFramesGeometricallyByDefault) {
+  ScratchDirectory directory;
+  const std::string gif = directory.file("growing.gif");
+  const ToolRun run = run_render({"--passes", "30000", "--frames", "4", "-o", gif, three_arms_on_magenta});
+  ASSERT_EQ(run.result.status, 0) << run.err;
+  const Animation animation = read_gif(gif);
+  ASSERT_EQ(animation.frames.size(), 4u);
+  const std::uint64_t passes[] = {13, 173, 2280, 30000};
+  for (unsigned j = 0; j < 4; ++j) {
+    EXPECT_TRUE(gyro::testing::same_picture(render_png(three_arms_on_magenta, passes[j], directory).indices,
+                                            animation.frames[j].indices))
+        << "frame " << j + 1 << " at " << passes[j] << " passes";
+  }
+}
+
+TEST(Gif, GeometricFramesRunFromOnePassToTheLast) {
+  const std::uint64_t expected[] = {10, 100, 1'000, 10'000, 100'000, 1'000'000};
+  for (std::uint64_t j = 1; j <= 6; ++j) EXPECT_EQ(geometric_frame_pass(j, 6, 1'000'000), expected[j - 1]) << j;
+  EXPECT_EQ(geometric_frame_pass(1, 1000, 3), 1u);
+  EXPECT_EQ(geometric_frame_pass(1000, 1000, 3), 3u);
+  EXPECT_EQ(geometric_frame_pass(1, 2, 0), 0u);
+  EXPECT_EQ(geometric_frame_pass(2, 2, 0), 0u);
+  EXPECT_EQ(geometric_frame_pass(7, 7, most_passes), most_passes);
+}
+
 TEST(Gif, WithoutPassesSpacesItsFramesOverThePassesUntilThePictureStopsChanging) {
   ScratchDirectory directory;
   const std::string gif = directory.file("one-arm.gif");
-  const ToolRun run = run_render({"--frames", "2", "-o", gif, "1 n 2 2 1 2 0"});
+  const ToolRun run = run_render({"--frames", "2", "--spacing", "linear", "-o", gif, "1 n 2 2 1 2 0"});
   ASSERT_EQ(run.result.status, 0) << run.err;
   EXPECT_EQ(run.err, "gyroglyphicon-render: line 1: the picture stopped changing after 65540 passes\n");
   const Animation animation = read_gif(gif);

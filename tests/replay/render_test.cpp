@@ -130,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--sheet", "2", "--terminal", "-o", "x.png"},
                    "--sheet draws without a window: not with --window or --terminal"},
         BadOptions{{"--window", "--terminal"}, "--window or --terminal: not both"},
-        BadOptions{{"-j0", "-o", "x.png"}, "option '-j' needs a whole number from 1 to 1024: '0'"}));
+        BadOptions{{"-j0", "-o", "x.png"}, "option '-j' needs a whole number from 1 to 1024: '0'"},
+        BadOptions{{"--tempo", "1k", "-o", "x.png"}, "--tempo needs --window or --terminal"},
+        BadOptions{{"--window", "--tempo", "0"},
+                   "option '--tempo' needs passes a second (1 to 1000000000, or with k or M: 4k, 16M) or unpaced: '0'"},
+        BadOptions{{"--spacing", "linear", "-o", "x.gif"}, "--spacing needs --frames"},
+        BadOptions{{"--frames", "3", "--spacing", "even", "-o", "x.gif"},
+                   "option '--spacing' needs geometric or linear: 'even'"}));
 
 TEST(Arguments, TakeTheLineAsOneArgumentOrAsItsFields) {
   const auto as_one = std::get<Options>(parse_options({"--passes=9", "-o", "x.png", "3 n 2 2 1 -2 0"}));

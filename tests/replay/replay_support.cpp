@@ -15,8 +15,23 @@
 
 namespace gyro::replay::testing {
 
+namespace {
+
+class BorrowedPictureFiles final : public PictureFiles {
+ public:
+  explicit BorrowedPictureFiles(PictureFiles& files) : files_(files) {}
+  Outcome create_png(const std::string& name, const Surface& surface) override {
+    return files_.create_png(name, surface);
+  }
+
+ private:
+  PictureFiles& files_;
+};
+
+}  // namespace
+
 ToolRun run_render(const std::vector<std::string>& arguments, const std::string& input,
-                   std::function<std::unique_ptr<Display>()> make_window) {
+                   std::function<std::unique_ptr<Display>()> make_window, PictureFiles* picture_files) {
   std::istringstream in{input};
   std::ostringstream out;
   std::ostringstream err;
@@ -26,6 +41,9 @@ ToolRun run_render(const std::vector<std::string>& arguments, const std::string&
   environment.err = &err;
   environment.make_window = std::move(make_window);
   environment.make_clock = [] { return std::make_unique<MemoryClock>(); };
+  if (picture_files != nullptr) {
+    environment.make_picture_files = [picture_files] { return std::make_unique<BorrowedPictureFiles>(*picture_files); };
+  }
   ToolRun run;
   run.result = run_tool(arguments, environment);
   run.out = out.str();

@@ -21,9 +21,11 @@ struct ToolRun {
 };
 
 // The tool with these arguments and standard input; --window gets the given
-// display (and a clock that stands still), when one is given.
+// display (and a clock that stands still), when one is given, and s in its
+// still picture saves into picture_files (borrowed), when given.
 ToolRun run_render(const std::vector<std::string>& arguments, const std::string& input = "",
-                   std::function<std::unique_ptr<Display>()> make_window = {});
+                   std::function<std::unique_ptr<Display>()> make_window = {},
+                   PictureFiles* picture_files = nullptr);
 
 // Hands a test's display to the tool, which owns the one it is given.
 class BorrowedDisplay final : public Display {

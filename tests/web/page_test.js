@@ -96,6 +96,43 @@ async function dialogueTests(browser) {
     });
   }
   await stoppedPictureTest(browser);
+  await tempoAndSavingTest(browser);
+}
+
+async function tempoAndSavingTest(browser) {
+  await check('the tempo beside the count and its keys; s and Save PNG give the replay tool\'s file', async () => {
+    const page = await openPage(browser, '', CLOCK);
+    await typeKeys(page, FULL_ANSWERS);
+    await waitForState(page, 'drawing');
+    const shows = (pattern) => page.waitForFunction(
+        (source) => new RegExp(source).test(document.getElementById('status').textContent),
+        {timeout: WAIT_MS, polling: 20}, pattern.source);
+    await shows(/^Drawing: [\d,]+ passes so far, unpaced \(−\/\+\)\.$/);
+    await page.keyboard.type('-');
+    await shows(/, 64 M\/s \(−\/\+\)\.$/);
+    for (let i = 0; i < 9; ++i) await page.keyboard.type('-');
+    await shows(/, 250\/s \(−\/\+\)\.$/);
+    const line = nativeRun(CLOCK, FULL_ANSWERS).output.trimEnd();
+    // Save PNG while drawing: the picture as the next look finds it.
+    const [during, duringBytes] = await downloaded(page, () => page.click('#save'));
+    const drawnThen = Number(during.match(/-(\d+)\.png$/)[1]);
+    assert.equal(during, savedName(line, drawnThen));
+    assert.ok(duringBytes.equals(nativePng(line, drawnThen)), 'while drawing: not gyroglyphicon-render\'s bytes');
+    await page.keyboard.press('Escape');
+    await waitForHeldPicture(page);
+    const stopped = await page.evaluate(() => window.gyroglyphicon.passesDrawn());
+    // Keys on a button are the button's: s goes to the picture.
+    await page.focus('#picture');
+    const [name, bytes] = await downloaded(page, () => page.keyboard.press('s'));
+    assert.equal(name, savedName(line, stopped));
+    assert.ok(bytes.equals(nativePng(line, stopped)), 'the saved bytes differ from gyroglyphicon-render\'s');
+    await shows(/^Stopped at [\d,]+ passes\. Saved gyroglyphicon-.*\.png\.$/);
+    const [again, same] = await downloaded(page, () => page.click('#save'));
+    assert.equal(again, name, 'Save PNG gives the same file as s');
+    assert.ok(same.equals(bytes));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 }
 
 async function stoppedPictureTest(browser) {
@@ -115,6 +152,37 @@ async function stoppedPictureTest(browser) {
     await page.close();
   });
 }
+
+// The replay tool's PNG file of the line after N passes, its very bytes.
+function nativePng(line, passes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-web-png-'));
+  const file = path.join(folder, 'picture.png');
+  try {
+    execFileSync(given.render, ['--quiet', '--passes', String(passes), '-o', file, '--', ...line.split(' ')]);
+    return fs.readFileSync(file);
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// What the page downloads when act() is done, as [name, bytes].
+async function downloaded(page, act) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-web-save-'));
+  try {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+    await act();
+    const done = () => fs.readdirSync(folder).filter((name) => !name.endsWith('.crdownload'));
+    for (let i = 0; i < 600 && done().length === 0; ++i) await new Promise((resolve) => setTimeout(resolve, 50));
+    const [name] = done();
+    assert.ok(name, 'nothing was downloaded');
+    return [name, fs.readFileSync(path.join(folder, name))];
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+function savedName(line, passes) { return 'gyroglyphicon-' + line.replace(/ /g, '_') + '-' + passes + '.png'; }
 
 // The replay tool's picture after N passes, as RGB bytes.
 function nativePicture(line, passes) {
@@ -178,23 +246,19 @@ async function replayTests(browser) {
     });
   }
 
-  await check('Save PNG saves the picture at 640 x 480, Link gives its address', async () => {
+  await check('Save PNG saves the replay tool\'s very file under its name, Link gives its address', async () => {
     const line = '3 y 5 2 2 3 40 7 12 0';
     const page = await openPage(browser, replayHash(line, 150000));
     await waitForState(page, 'still');
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gyro-web-save-'));
-    try {
-      const session = await page.createCDPSession();
-      await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
-      await page.click('#save');
-      const saved = path.join(folder, 'gyroglyphicon.png');
-      for (let i = 0; i < 600 && !fs.existsSync(saved); ++i) await new Promise((resolve) => setTimeout(resolve, 50));
-      const pixels = execFileSync('convert', [saved, '-depth', '8', 'rgb:-'], {maxBuffer: 4 << 20});
-      assert.equal(execFileSync('identify', ['-format', '%w %h', saved], {encoding: 'utf8'}), '640 480');
-      assert.equal(firstDifference(pixels, nativePicture(line, 150000)), null);
-    } finally {
-      fs.rmSync(folder, {recursive: true, force: true});
-    }
+    await page.waitForFunction(() => !document.getElementById('save').disabled, {timeout: WAIT_MS});
+    const [name, bytes] = await downloaded(page, () => page.click('#save'));
+    assert.equal(name, savedName(line, 150000));
+    assert.ok(bytes.equals(nativePng(line, 150000)), 'the bytes differ from gyroglyphicon-render\'s');
+    // Keys on a button are the button's: s goes to the picture.
+    await page.focus('#picture');
+    const [again, same] = await downloaded(page, () => page.keyboard.press('s'));
+    assert.equal(again, savedName(line, 150000), 's in the still picture');
+    assert.ok(same.equals(bytes));
     await page.click('#link');
     const link = await page.$eval('#link-text', (field) => field.value);
     assert.equal(link, pageUrl + replayHash(line, 150000));

@@ -45,6 +45,7 @@ class CountingClock final : public Clock {
  public:
   std::int64_t seconds() override { return 0; }
   std::int64_t milliseconds() override { return ++now_ms_; }
+  void sleep_ms(int ms) override { now_ms_ += ms; }
 
  private:
   std::int64_t now_ms_ = 0;

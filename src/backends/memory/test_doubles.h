@@ -4,6 +4,7 @@
 // streams held in strings and a clock set by hand. Tests drive the whole
 // program through them; the replay tool draws on headless.h instead.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -13,6 +14,7 @@
 #include "services/backends.h"
 #include "models/keys/keyboard_buffer.h"
 #include "models/text/text_screen.h"
+#include "models/surface.h"
 
 namespace gyro {
 
@@ -51,6 +53,8 @@ class MemoryDisplay final : public Display {
   std::string trouble() const override { return trouble_text; }
 };
 
+class MemoryClock;
+
 class MemoryTerminal final : public Terminal {
  public:
   bool is_available = true;
@@ -58,6 +62,10 @@ class MemoryTerminal final : public Terminal {
   std::deque<u16> typed;
   // Keys that reach the keyboard buffer at the n-th poll (1-based).
   std::map<unsigned, std::vector<u16>> keys_at_poll;
+  // Keys that reach it at the first poll once the clock reads that many
+  // milliseconds; needs the clock.
+  std::map<std::int64_t, std::vector<u16>> keys_at_ms;
+  const MemoryClock* clock = nullptr;
   unsigned polls = 0;
   // What each show() found on the cursor's row, with the cursor's column:
   // a transcript of how the screen changed.
@@ -80,11 +88,7 @@ class MemoryTerminal final : public Terminal {
     typed.pop_front();
     return key;
   }
-  void poll_keys(Keyboard& keyboard) override {
-    const auto due = keys_at_poll.find(++polls);
-    if (due == keys_at_poll.end()) return;
-    for (const u16 key : due->second) keyboard.push(key);
-  }
+  void poll_keys(Keyboard& keyboard) override;
   void restore() override { ++restores; }
 };
 
@@ -98,6 +102,7 @@ class MemoryStreams final : public StandardStreams {
   // When set, every write to standard output fails so.
   std::optional<WriteFailure> output_failure;
   std::string error;
+  bool error_terminal = false;
 
   std::size_t read_input(char* buffer, std::size_t size) override {
     const std::size_t n = std::min({size, read_size, input.size() - position_});
@@ -113,7 +118,7 @@ class MemoryStreams final : public StandardStreams {
   }
   bool output_is_terminal() const override { return false; }
   void write_error(std::string_view text) override { error += text; }
-  bool error_is_terminal() const override { return false; }
+  bool error_is_terminal() const override { return error_terminal; }
   void flush() override {}
 
  private:
@@ -124,9 +129,60 @@ class MemoryClock final : public Clock {
  public:
   std::int64_t now_seconds = 0;
   std::int64_t now_ms = 0;
+  // Moves on by this much per reading, so that pacing always sees time
+  // pass; 0 for a clock that only sleeps move on, on which a tempo's rate
+  // is exact.
+  std::int64_t ms_per_reading = 1;
+  // On a clock that only sleeps move on, a program that never sleeps would
+  // never see time pass: after this many readings in a row without a
+  // sleep, the clock moves on by one per reading, so that such a fault
+  // fails its test instead of hanging it. 0: never.
+  std::uint64_t readings_without_sleep_limit = 0;
+  std::int64_t slept_ms = 0;
   std::int64_t seconds() override { return now_seconds; }
-  // Moves on by one per reading, so that pacing always sees time pass.
-  std::int64_t milliseconds() override { return ++now_ms; }
+  std::int64_t milliseconds() override {
+    const bool stalled = readings_without_sleep_limit != 0 && ++readings_since_sleep_ > readings_without_sleep_limit;
+    return now_ms += stalled ? 1 : ms_per_reading;
+  }
+  void sleep_ms(int ms) override {
+    now_ms += ms;
+    slept_ms += ms;
+    readings_since_sleep_ = 0;
+  }
+
+ private:
+  std::uint64_t readings_since_sleep_ = 0;
+};
+
+inline void MemoryTerminal::poll_keys(Keyboard& keyboard) {
+  if (clock != nullptr) {
+    while (!keys_at_ms.empty() && keys_at_ms.begin()->first <= clock->now_ms) {
+      for (const u16 key : keys_at_ms.begin()->second) keyboard.push(key);
+      keys_at_ms.erase(keys_at_ms.begin());
+    }
+  }
+  const auto due = keys_at_poll.find(++polls);
+  if (due == keys_at_poll.end()) return;
+  for (const u16 key : due->second) keyboard.push(key);
+}
+
+// Saved pictures kept by name: the colour numbers and the background.
+class MemoryPictureFiles final : public PictureFiles {
+ public:
+  struct Saved {
+    std::array<std::uint8_t, Surface::width * Surface::height> pixels;
+    int background;
+  };
+  std::map<std::string, Saved> files;
+  // When set, every save fails so.
+  std::optional<std::string> failure;
+
+  Outcome create_png(const std::string& name, const Surface& surface) override {
+    if (failure) return {Result::failed, *failure};
+    if (files.contains(name)) return {Result::name_taken, {}};
+    files[name] = Saved{surface.pixels(), surface.background()};
+    return {Result::created, {}};
+  }
 };
 
 // One of each, wired together; polls_per_look 1 and no frame pacing.
@@ -135,9 +191,13 @@ struct MemoryBackends {
   MemoryTerminal terminal;
   MemoryStreams streams;
   MemoryClock clock;
+  MemoryPictureFiles picture_files;
 
   Backends backends(unsigned polls_per_look = 1) {
-    return unpaced_backends(display, terminal, streams, clock, polls_per_look);
+    terminal.clock = &clock;
+    Backends b = unpaced_backends(display, terminal, streams, clock, polls_per_look);
+    b.picture_files = &picture_files;
+    return b;
   }
 };
 

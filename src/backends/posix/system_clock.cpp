@@ -1,4 +1,7 @@
-// The system's clocks: calendar seconds and a steady millisecond count.
+// The system's clocks: calendar seconds, a steady millisecond count and a
+// sleep.
+#include <time.h>
+
 #include <chrono>
 #include <ctime>
 
@@ -13,6 +16,13 @@ class SystemClock final : public Clock {
   std::int64_t milliseconds() override {
     using namespace std::chrono;
     return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  // One nanosleep, not resumed after a signal: the look that called it
+  // then sees the signal at once.
+  void sleep_ms(int ms) override {
+    if (ms <= 0) return;
+    const timespec span{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
+    nanosleep(&span, nullptr);
   }
 };
 

@@ -139,7 +139,7 @@ int is_droppable_key(::Display*, XEvent* event, char* escape_keycode) {
 std::string ascii_title(const std::string& title) {
   std::string ascii;
   for (std::size_t i = 0; i < title.size(); ++i) {
-    if (title.compare(i, 3, "\u2014") == 0) {
+    if (title.compare(i, 3, "\u2014") == 0 || title.compare(i, 3, "\u2212") == 0) {
       ascii += '-';
       i += 2;
     } else {

@@ -9,6 +9,7 @@
 #include "backends/terminal/image_encoders.h"
 #include "models/display/terminal_picture.h"
 #include "models/display/picture_title.h"
+#include "models/display/status_row.h"
 
 namespace gyro {
 namespace {
@@ -67,9 +68,18 @@ void PictureWriter::enter_again() {
   wake_.notify_one();
 }
 
-void PictureWriter::count_passes(std::uint64_t passes, bool stopped) {
-  passes_.store(passes);
-  stopped_.store(stopped);
+void PictureWriter::count_passes(const PassCount& count, const std::string& note) {
+  std::lock_guard lock(mutex_);
+  count_ = count;
+  note_ = note;
+}
+
+TextArea PictureWriter::picture_area() const {
+  TextArea area{size_.columns, size_.rows, size_.x_pixels, size_.y_pixels};
+  if (!setup_.status_row || area.rows <= 1) return area;
+  area.y_pixels = area.y_pixels * (area.rows - 1) / area.rows;
+  area.rows -= 1;
+  return area;
 }
 
 PictureWriter::TerminalSize PictureWriter::size_now() const {
@@ -104,6 +114,8 @@ void PictureWriter::work() {
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
   Surface surface;
+  PassCount count;
+  std::string note;
   bool have_surface = false;
   SteadyClock::time_point last_frame{};
   std::string title_shown;
@@ -119,6 +131,8 @@ void PictureWriter::work() {
       reenter = reenter_;
       fresh_ = nudged_ = reenter_ = false;
       if (fresh) surface = latest_;
+      count = count_;
+      note = note_;
     }
     have_surface = have_surface || fresh;
     const TerminalSize size = size_now();
@@ -136,9 +150,15 @@ void PictureWriter::work() {
       send_frame(surface, redraw);
       frames_ += 1;
     }
-    const std::string title = picture_title(passes_.load(), stopped_.load());
-    if (setup_.titles && title != title_shown && (redraw || SteadyClock::now() - last_title >= title_interval)) {
-      send_title(title);
+    const std::string title = picture_title(count.passes, count.stopped, count.tempo, note);
+    // The bottom row is cleared with the screen: written again then.
+    const bool row_cleared = setup_.status_row && redraw;
+    if (row_cleared || (title != title_shown && (redraw || SteadyClock::now() - last_title >= title_interval))) {
+      if (setup_.titles) send_title(title);
+      if (setup_.status_row) {
+        write_out(status_row_bytes(picture_status(count.passes, count.stopped, count.tempo, note),
+                                   size_.columns, size_.rows));
+      }
       title_shown = title;
       last_title = SteadyClock::now();
     }
@@ -155,7 +175,9 @@ void PictureWriter::send_title(const std::string& title) { write_out("\x1b]2;" +
 void PictureWriter::send_frame(const Surface& surface, bool redraw) {
   switch (setup_.kind) {
     case DisplayKind::cells: {
-      const ColourGrid grid = frame_colours(surface, fit_cells(size_.columns, size_.rows));
+      const TextArea area = picture_area();
+      const ColourGrid grid =
+          frame_colours(surface, fit_cells(static_cast<int>(area.columns), static_cast<int>(area.rows)));
       std::string bytes = redraw ? "\x1b[0m\x1b[2J" : "";
       bytes += cell_updates(grid, shown_);
       shown_ = grid;
@@ -163,13 +185,13 @@ void PictureWriter::send_frame(const Surface& surface, bool redraw) {
       return;
     }
     case DisplayKind::sixel: {
-      const TextArea area{size_.columns, size_.rows, size_.x_pixels, size_.y_pixels};
+      const TextArea area = picture_area();
       const ColourGrid grid = frame_colours(surface, fit_image(area, true));
       write_out((redraw ? "\x1b[2J\x1b[H" : "\x1b[H") + sixel_image(grid, standard_palette));
       return;
     }
     case DisplayKind::kitty: {
-      const TextArea area{size_.columns, size_.rows, size_.x_pixels, size_.y_pixels};
+      const TextArea area = picture_area();
       const ColourGrid grid = frame_colours(surface, fit_image(area, false));
       write_out((redraw ? "\x1b[2J\x1b[H" : "\x1b[H") +
                 kitty_image_commands(kitty_payload(grid, standard_palette), kitty_image_id));

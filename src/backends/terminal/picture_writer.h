@@ -21,6 +21,8 @@
 #include "models/reduce.h"
 #include "models/surface.h"
 #include "models/display/terminal_replies.h"
+#include "models/display/terminal_picture.h"
+#include "services/keys.h"
 
 namespace gyro {
 
@@ -35,6 +37,8 @@ struct PictureSetup {
   // does not know it.
   std::optional<PixelSize> answered;
   bool titles = true;
+  // The count on the bottom row, the picture fitted to the rows above.
+  bool status_row = false;
 };
 
 class PictureWriter {
@@ -55,8 +59,8 @@ class PictureWriter {
   void nudge();
   // Everything anew, from entering the picture: a stop took it off.
   void enter_again();
-  // For the title.
-  void count_passes(std::uint64_t passes, bool stopped);
+  // For the title and the bottom row: the count, and what s did.
+  void count_passes(const PassCount& count, const std::string& note);
 
   // The terminal went away (a write failed): nothing more is sent.
   bool lost() const { return lost_.load(); }
@@ -71,6 +75,8 @@ class PictureWriter {
     bool operator==(const TerminalSize&) const = default;
   };
   TerminalSize size_now() const;
+  // The rows the picture may take: all but the status row.
+  TextArea picture_area() const;
 
   void work();
   void send_frame(const Surface& surface, bool redraw);
@@ -90,8 +96,8 @@ class PictureWriter {
   bool nudged_ = false;
   bool reenter_ = false;
   bool quit_ = false;
-  std::atomic<std::uint64_t> passes_{0};
-  std::atomic<bool> stopped_{false};
+  PassCount count_;
+  std::string note_;
 
   // The thread's own.
   TerminalSize size_;

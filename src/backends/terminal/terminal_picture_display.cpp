@@ -13,6 +13,7 @@
 #include "backends/terminal/image_encoders.h"
 #include "backends/terminal/picture_writer.h"
 #include "models/keys/keyboard_buffer.h"
+#include "services/picture_files.h"
 
 namespace gyro {
 namespace {
@@ -46,7 +47,7 @@ class TerminalPictureDisplay final : public Display {
         owns_fd_(picture.owns_fd),
         links_(std::move(links)),
         off_sequence_(off_sequence_for(picture.kind)),
-        writer_({picture.fd, picture.kind, picture.answered, picture.titles}, gate_) {
+        writer_({picture.fd, picture.kind, picture.answered, picture.titles, picture.status_row}, gate_) {
     shown_ = {fd_, off_sequence_, &gate_};
   }
   ~TerminalPictureDisplay() override {
@@ -128,7 +129,7 @@ class TerminalPictureDisplay final : public Display {
   void note_passes() {
     if (!links_.passes) return;
     const PassCount count = links_.passes();
-    writer_.count_passes(count.passes, count.stopped);
+    writer_.count_passes(count, picture_note());
   }
 
   // Back from Ctrl-Z: the stop handler took the picture off; it is shown

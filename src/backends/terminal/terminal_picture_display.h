@@ -21,6 +21,9 @@ struct PictureInTerminal {
   std::optional<PixelSize> answered;
   // False where a title would show as text (the Linux console).
   bool titles = true;
+  // Where a title is cut short or not shown (tmux, screen, the Linux
+  // console): the count on the bottom row, the picture above it.
+  bool status_row = false;
 };
 
 std::unique_ptr<Display> make_picture_in_terminal(const PictureInTerminal& picture, UserDisplayLinks links);

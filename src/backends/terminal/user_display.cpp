@@ -54,7 +54,9 @@ class UserDisplay final : public Display {
       if (fd >= 0) ::close(fd);
       return tries_window(setting) ? window_failure : std::optional<std::string>{no_terminal_display_reason(facts)};
     }
-    terminal_ = make_picture_in_terminal({fd, true, kind, probe.text_area, !linux_console}, links_);
+    // tmux and screen cut a long title short; the Linux console shows none.
+    const bool status_row = facts.multiplexer || linux_console;
+    terminal_ = make_picture_in_terminal({fd, true, kind, probe.text_area, !linux_console, status_row}, links_);
     active_ = terminal_.get();
     return terminal_->open();
   }

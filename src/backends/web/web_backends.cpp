@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "models/files/indexed_png.h"
+#include "services/graphics.h"
 #include "services/keys.h"
+#include "services/picture_files.h"
 #include "services/text_console.h"
 #include "models/keys/keyboard_buffer.h"
 #include "models/surface.h"
@@ -26,6 +29,14 @@ EM_JS(void, page_present, (const std::uint8_t* pixels, const std::uint32_t* pale
 });
 EM_JS(void, page_show_count, (double passes, int stopped), { GyroPage.showPassCount(passes, stopped !== 0); });
 EM_JS(void, page_picture_line, (const char* line), { GyroPage.setPictureLine(UTF8ToString(line)); });
+EM_JS(void, page_show_tempo, (double passes_per_second, const char* note), {
+  GyroPage.showTempo(passes_per_second, UTF8ToString(note));
+});
+EM_JS(int, page_take_save_request, (), { return GyroPage.takeSaveRequest(); });
+EM_JS(void, page_offer_picture,
+      (const char* name, const std::uint8_t* pixels, const std::uint32_t* palette, int download, int still), {
+  GyroPage.offerPicture(UTF8ToString(name), pixels, palette, download !== 0, still !== 0);
+});
 EM_JS(void, page_show_text, (const std::uint8_t* cells, int cursor_row, int cursor_column), {
   GyroPage.showText(cells, cursor_row, cursor_column);
 });
@@ -47,6 +58,21 @@ EM_JS(void, page_passes_drawn, (double passes), { GyroPage.setPassesDrawn(passes
 namespace gyro {
 namespace {
 
+// The tempo (0: unpaced) beside the count, which the page writes as the
+// window's title does, and what s did in the still picture.
+void show_tempo(const PassCount& count) {
+  page_show_tempo(static_cast<double>(count.tempo.passes_per_second()), picture_note().c_str());
+}
+
+// The picture for the page's Save PNG, which makes the replay tool's file
+// of it (the encoder in models/indexed_png.cpp, in the page's own script:
+// a copy of it here would make the page a sixth larger); still: the still
+// picture's, which Save PNG gives from then on.
+void offer_picture(const std::string& name, const Surface& surface, bool download, bool still) {
+  const Palette palette = palette_of(surface);
+  page_offer_picture(name.c_str(), surface.pixels().data(), palette.data(), download ? 1 : 0, still ? 1 : 0);
+}
+
 // Every key typed or pasted in the page so far, without waiting.
 void take_page_keys(Keyboard& keyboard) {
   for (int key = page_take_key(); key >= 0; key = page_take_key()) keyboard.push(static_cast<u16>(key));
@@ -59,6 +85,7 @@ class WebDisplay final : public Display {
   std::optional<std::string> open() override {
     line_told_ = false;
     stop_told_ = false;
+    offered_ = false;
     page_open_picture();
     return std::nullopt;
   }
@@ -74,36 +101,64 @@ class WebDisplay final : public Display {
       page_picture_line(picture_line_().c_str());
     }
     page_show_count(static_cast<double>(count.passes), count.stopped ? 1 : 0);
+    show_tempo(count);
+    // Once the picture stands still, Save PNG has it at hand.
+    if (count.stopped && !offered_) {
+      offered_ = true;
+      const std::string name = still_picture_name(count.passes);
+      if (!name.empty()) offer_picture(name, surface, false, true);
+    }
   }
   // The browser's turn, about once a frame: it shows the canvas and hands
   // over the keys typed meanwhile.
   void pump_events(Keyboard& keyboard) override {
     page_give_turn();
     take_page_keys(keyboard);
-    tell_stop_once();
+    const PassCount count = passes_drawn();
+    tell_stop_once(count);
+    show_tempo(count);
+    if (page_take_save_request() != 0) save_while_drawing();
   }
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
     page_wait_event(timeout_ms);
     take_page_keys(keyboard);
-    tell_stop_once();
+    const PassCount count = passes_drawn();
+    tell_stop_once(count);
+    show_tempo(count);
   }
   void close() override { page_close_picture(); }
 
  private:
   // The first look after the Esc that ended the drawing: the picture now
   // stands until the next Esc.
-  void tell_stop_once() {
-    if (stop_told_) return;
-    const PassCount count = passes_drawn();
-    if (!count.stopped) return;
+  void tell_stop_once(const PassCount& count) {
+    if (stop_told_ || !count.stopped) return;
     stop_told_ = true;
     page_show_count(static_cast<double>(count.passes), 1);
+  }
+
+  // Save PNG while drawing: the look happens in the poll of a pass that is
+  // counted already but not yet drawn, so the surface holds one pass fewer.
+  static void save_while_drawing() {
+    const PassCount count = passes_drawn();
+    const std::uint64_t drawn = count.stopped || count.passes == 0 ? count.passes : count.passes - 1;
+    const std::string name = still_picture_name(drawn);
+    if (!name.empty()) offer_picture(name, graphics_surface(), true, false);
   }
 
   PictureLine picture_line_;
   std::array<std::uint32_t, 16> palette_{};
   bool line_told_ = false;
   bool stop_told_ = false;
+  bool offered_ = false;
+};
+
+class WebPictureFiles final : public PictureFiles {
+ public:
+  Outcome create_png(const std::string& name, const Surface& surface) override {
+    offer_picture(name, surface, true, true);
+    return {Result::created, {}};
+  }
 };
 
 class WebTerminal final : public Terminal {
@@ -164,6 +219,8 @@ class WebClock final : public Clock {
  public:
   std::int64_t seconds() override { return static_cast<std::int64_t>(page_clock_seconds()); }
   std::int64_t milliseconds() override { return static_cast<std::int64_t>(emscripten_get_now()); }
+  // The browser's turn while a paced drawing waits; a key ends it early.
+  void sleep_ms(int ms) override { page_wait_event(ms); }
 };
 
 // Whole, however long, and with any NUL in it kept: what the address holds
@@ -183,6 +240,7 @@ std::unique_ptr<Display> make_web_display(PictureLine picture_line) {
 std::unique_ptr<Terminal> make_web_terminal() { return std::make_unique<WebTerminal>(); }
 std::unique_ptr<StandardStreams> make_web_streams(Terminal& terminal) { return std::make_unique<WebStreams>(terminal); }
 std::unique_ptr<Clock> make_web_clock() { return std::make_unique<WebClock>(); }
+std::unique_ptr<PictureFiles> make_web_picture_files() { return std::make_unique<WebPictureFiles>(); }
 
 PageRequest page_request() { return {request_field(0), request_field(1)}; }
 void report_page_state(const char* state) { page_state(state); }

@@ -29,6 +29,9 @@ std::unique_ptr<Terminal> make_web_terminal();
 std::unique_ptr<StandardStreams> make_web_streams(Terminal& terminal);
 // The browser's clocks; the page's tests may fix the calendar seconds.
 std::unique_ptr<Clock> make_web_clock();
+// s in the still picture: the picture handed to the browser as a download
+// of that name; a browser keeps files of the same name apart itself.
+std::unique_ptr<PictureFiles> make_web_picture_files();
 
 // What the page's address asks for: a summary line to draw, with its
 // optional pass count as written there, whole (NUL and all). Both empty for

@@ -20,12 +20,15 @@ void WatchedWindow::note(const Keyboard& keyboard) {
   closed_ = closed_ || (keyboard.waiting() && keyboard.size() == 0);
 }
 
-std::unique_ptr<RenderBackends> live_backends(const Environment& environment, bool in_terminal) {
+std::unique_ptr<RenderBackends> live_backends(const Environment& environment, const Options& options) {
   auto run = std::make_unique<RenderBackends>();
-  run->window =
-      std::make_unique<WatchedWindow>(in_terminal ? environment.make_terminal_display() : environment.make_window());
+  run->window = std::make_unique<WatchedWindow>(options.terminal ? environment.make_terminal_display()
+                                                                 : environment.make_window());
   run->clock = environment.make_clock();
   run->backends = backends_for_real_use(*run->window, run->headless.terminal, run->headless.streams, *run->clock);
+  run->backends.tempo = options.tempo;
+  if (environment.make_picture_files) run->picture_files = environment.make_picture_files();
+  run->backends.picture_files = run->picture_files.get();
   return run;
 }
 

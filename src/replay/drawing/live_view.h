@@ -35,8 +35,8 @@ class WatchedWindow final : public Display {
 };
 
 // The window (or the terminal's picture) with a real clock, paced as the
-// program paces it.
-std::unique_ptr<RenderBackends> live_backends(const Environment& environment, bool in_terminal);
+// program paces it, at the tempo asked for; s in its still picture saves.
+std::unique_ptr<RenderBackends> live_backends(const Environment& environment, const Options& options);
 
 // Starts the installed display; false, once told why, when it cannot be had.
 bool open_window(const Messages& messages, bool in_terminal);

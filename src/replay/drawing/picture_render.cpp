@@ -1,6 +1,8 @@
 #include "replay/drawing/picture_render.h"
 
 #include "services/graphics.h"
+#include "services/keys.h"
+#include "services/picture_files.h"
 #include "services/signals.h"
 #include "replay/drawing/live_view.h"
 #include "replay/drawing/render_backends.h"
@@ -35,11 +37,14 @@ ToolResult PictureRender::run() {
     if (!begun) return failure(begun.error());
     file.emplace(std::move(*begun));
   }
-  const auto run = options_.window ? live_backends(environment_, options_.terminal) : headless_backends();
+  const auto run = options_.window ? live_backends(environment_, options_) : headless_backends();
   window_ = run->window.get();
   Installed installed{run->backends};
   if (options_.window && !open_window(messages_, options_.terminal)) return {exit_status::failed, 0};
   set_up_picture(picture_.line);
+  // For the name s saves the still picture under.
+  const std::string line = format_summary_line(picture_.line);
+  name_picture(line.substr(0, line.find('\n')));
   const Drawn drawn = draw(passes, file ? &*file : nullptr);
   if (drawn.ending == Ending::failed) return failure({drawn.reason});
   if (drawn.ending == Ending::ended_early) return ended_early(file.has_value());
@@ -53,11 +58,16 @@ ToolResult PictureRender::finish(const Drawn& drawn, std::optional<FileReplaceme
   const bool stopped = drawn.ending == Ending::stopped;
   // In the terminal, said once the picture has made way for the text.
   if (stopped && !options_.terminal) say_stopped(file ? &*file : nullptr);
-  if (options_.window) hold_until_esc();
+  if (options_.window) {
+    // Drawn to the end, the picture is as still as one stopped by Esc.
+    note_drawing_stopped(stopped_at_);
+    hold_until_esc();
+  }
   if (options_.terminal) {
     closegraph();
     if (stopped) say_stopped(file ? &*file : nullptr);
   }
+  for (const std::string& report : picture_reports()) messages_.say(report);
   return pending_signal() != 0 ? ended_by_signal() : ToolResult{};
 }
 

@@ -20,6 +20,8 @@ struct RenderBackends {
   // With --window or --terminal only.
   std::unique_ptr<WatchedWindow> window;
   std::unique_ptr<Clock> clock;
+  // Where s in the still picture saves it.
+  std::unique_ptr<PictureFiles> picture_files;
   Backends backends;
 };
 

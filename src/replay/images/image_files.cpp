@@ -1,23 +1,21 @@
 #include "replay/images/image_files.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "backends/files/indexed_png.h"
 #include "replay/images/temporary_files.h"
 
 namespace gyro::replay {
 namespace {
 
 constexpr int colour_count = 16;
-
-static_assert(largest_png_side == PNG_USER_WIDTH_MAX && largest_png_side == PNG_USER_HEIGHT_MAX);
 
 // One row of colour numbers, each repeated scale times.
 void scale_row(const std::uint8_t* colours, int left, int right, int scale, std::vector<std::uint8_t>& row) {
@@ -28,67 +26,6 @@ void scale_row(const std::uint8_t* colours, int left, int right, int scale, std:
 void scale_row(const Surface& surface, int y, int left, int right, int scale, std::vector<std::uint8_t>& row) {
   scale_row(surface.pixels().data() + static_cast<std::size_t>(y) * Surface::width, left, right, scale, row);
 }
-
-// Colour numbers row by row, without a copy of the surface's.
-struct Rows {
-  const std::uint8_t* colours;
-  int width;
-  int height;
-  const std::uint8_t* row(int y) const {
-    return colours + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-  }
-};
-
-// Two colour numbers to a byte, the left one in the high half; an odd last
-// one with 0 beside it.
-void pack_nibbles(const std::vector<std::uint8_t>& colours, std::vector<png_byte>& packed) {
-  packed.assign((colours.size() + 1) / 2, 0);
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    packed[i / 2] = static_cast<png_byte>(packed[i / 2] | (i % 2 == 0 ? colours[i] << 4 : colours[i]));
-  }
-}
-
-// Everything libpng does after set-up, in a function of its own: a libpng
-// error jumps back to the setjmp here, and no C++ object with a destructor
-// may be skipped by that jump.
-bool write_png_rows(png_structp png, png_infop info, const Rows& rows, const Palette& colour_table, int scale,
-                    std::vector<std::uint8_t>& colours, std::vector<png_byte>& packed) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  const auto width = static_cast<png_uint_32>(rows.width * scale);
-  const auto height = static_cast<png_uint_32>(rows.height * scale);
-  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[colour_count];
-  for (int c = 0; c < colour_count; ++c) {
-    const Rgb rgb = channels(colour_table[static_cast<std::size_t>(c)]);
-    palette[c] = {rgb.red, rgb.green, rgb.blue};
-  }
-  png_set_PLTE(png, info, palette, colour_count);
-  png_write_info(png, info);
-  for (int y = 0; y < rows.height; ++y) {
-    scale_row(rows.row(y), 0, rows.width, scale, colours);
-    pack_nibbles(colours, packed);
-    for (int copy = 0; copy < scale; ++copy) png_write_row(png, packed.data());
-  }
-  png_write_end(png, info);
-  return true;
-}
-
-// libpng's own error handler would print the message; this one keeps it for
-// the caller's one-line report, then jumps back as libpng requires.
-void keep_png_error(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-void ignore_png_warning(png_structp, png_const_charp) {}
-
-// libpng's own writer says only "Write Error": this one says why (a full
-// disk, the file size limit).
-void write_png_data(png_structp png, png_bytep data, png_size_t length) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, length, file) != length) png_error(png, std::strerror(errno));
-}
-void flush_png_data(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
 
 // The application extension that viewers read as "start again after the
 // last frame"; a count of 0 is for ever.
@@ -109,44 +46,27 @@ std::string gif_error_text(int code) {
   return text != nullptr ? text : "GIF error " + std::to_string(code);
 }
 
-Status write_rows(int descriptor, const Rows& rows, const Palette& colour_table, int scale) {
-  const Expected<std::FILE*> stream = write_stream(descriptor);
-  if (!stream) return stream.error();
-  std::FILE* file = *stream;
-  std::string png_message;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &png_message, keep_png_error, ignore_png_warning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  std::vector<std::uint8_t> colours;
-  std::vector<png_byte> packed;
-  bool written = false;
-  if (info != nullptr) {
-    png_set_write_fn(png, file, write_png_data, flush_png_data);
-    written = write_png_rows(png, info, rows, colour_table, scale, colours, packed);
-  }
-  png_destroy_write_struct(&png, &info);
-  // A write error may only show when the buffered rest is written.
-  const bool flushed = std::fflush(file) == 0;
-  const int flush_error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written) return Failure{png_message.empty() ? std::string{"libpng: out of memory"} : png_message};
-  if (!flushed || !closed) return Failure{std::strerror(flushed ? errno : flush_error)};
+}  // namespace
+
+Palette palette_of(const Surface& surface) { return gyro::palette_of(surface); }
+
+// The PNG writer is shared with the program's own saving of a picture.
+Status write_png(int descriptor, const Surface& surface, int scale) {
+  if (const auto failure = write_indexed_png(descriptor, surface, scale)) return Failure{*failure};
   return done();
 }
 
-}  // namespace
-
-Palette palette_of(const Surface& surface) {
-  Palette palette{};
-  for (std::size_t c = 0; c < palette.size(); ++c) palette[c] = surface.rgb(static_cast<std::uint8_t>(c));
-  return palette;
-}
-
-Status write_png(int descriptor, const Surface& surface, int scale) {
-  return write_rows(descriptor, {surface.pixels().data(), Surface::width, Surface::height}, palette_of(surface), scale);
-}
-
 Status write_png(int descriptor, const ColourGrid& picture, const Palette& palette, int scale) {
-  return write_rows(descriptor, {picture.colours.data(), picture.width, picture.height}, palette, scale);
+  const IndexedImage image{picture.colours.data(), picture.width, picture.height};
+  if (const auto failure = write_indexed_png(descriptor, image, palette, scale)) return Failure{*failure};
+  return done();
+}
+
+std::uint64_t geometric_frame_pass(std::uint64_t j, std::uint64_t frames, std::uint64_t passes) {
+  if (j >= frames) return passes;
+  const double exponent = static_cast<double>(j) / static_cast<double>(frames);
+  const auto pass = static_cast<std::uint64_t>(std::llround(std::pow(static_cast<double>(passes), exponent)));
+  return std::min(pass, passes);
 }
 
 Expected<std::unique_ptr<GifAnimation>> GifAnimation::open(int descriptor, const Surface& surface, int scale,

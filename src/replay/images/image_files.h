@@ -16,8 +16,8 @@ struct GifFileType;
 namespace gyro::replay {
 
 inline constexpr int largest_scale = 16;
-// libpng writes no image wider or higher (its limit for any image it has
-// not been told otherwise of).
+// No image wider or higher is written: readers (libpng among them) refuse
+// larger ones unless told otherwise.
 inline constexpr std::uint64_t largest_png_side = 1'000'000;
 
 using Palette = std::array<std::uint32_t, 16>;
@@ -71,5 +71,10 @@ class GifAnimation {
 constexpr std::uint64_t frame_pass(std::uint64_t j, std::uint64_t frames, std::uint64_t passes) {
   return passes * j / frames;
 }
+
+// The same, spaced geometrically from 1 to `passes`: frame j at
+// round(passes^(j/frames)), so that the early passes, where the figure
+// forms, get as many frames as the late ones, where it fills in.
+std::uint64_t geometric_frame_pass(std::uint64_t j, std::uint64_t frames, std::uint64_t passes);
 
 }  // namespace gyro::replay

@@ -8,12 +8,14 @@
 namespace gyro::replay {
 namespace {
 
-Drawn draw_frames(ChunkedDrawing& drawing, GifAnimation& animation, std::uint64_t passes, int frame_count,
+Drawn draw_frames(ChunkedDrawing& drawing, GifAnimation& animation, std::uint64_t passes, const Options& options,
                   const EndingOf& ending_of) {
-  const auto frames = static_cast<std::uint64_t>(frame_count);
+  const auto frames = static_cast<std::uint64_t>(options.frames);
   Ending ending = Ending::complete;
   for (std::uint64_t j = 1; j <= frames && ending == Ending::complete; ++j) {
-    ending = ending_of(drawing.draw_to(frame_pass(j, frames, passes)));
+    const std::uint64_t pass = options.spacing == FrameSpacing::linear ? frame_pass(j, frames, passes)
+                                                                       : geometric_frame_pass(j, frames, passes);
+    ending = ending_of(drawing.draw_to(pass));
     if (ending == Ending::ended_early) return {ending, {}};
     const Status added = animation.add_frame(graphics_surface(), j == frames || ending == Ending::stopped);
     if (!added) return failed(added.error());
@@ -43,7 +45,7 @@ Drawn draw_animation(FileReplacement& file, ChunkedDrawing& drawing, std::uint64
   Expected<std::unique_ptr<GifAnimation>> animation =
       GifAnimation::open(file.take_descriptor(), graphics_surface(), options.scale, timing);
   if (!animation) return failed({cannot_write(file, animation.error())});
-  Drawn drawn = draw_frames(drawing, **animation, passes, options.frames, ending_of);
+  Drawn drawn = draw_frames(drawing, **animation, passes, options, ending_of);
   if (drawn.ending == Ending::failed) drawn.reason = cannot_write(file, {drawn.reason});
   return drawn;
 }
