@@ -478,6 +478,8 @@ var GyroPage = (function () {
     const escLive = state === 'drawing' || state === 'still';
     element('esc-hint').textContent = ESC_HINTS[state] || 'The run has ended.';
     setEnabled(escButton, escLive);
+    setEnabled(element('slower'), state === 'drawing');
+    setEnabled(element('faster'), state === 'drawing');
     setEnabled(element('copy'), summaryLine !== '');
     setEnabled(element('link'), currentLink() !== '');
     setEnabled(element('save'), pictureShown);
@@ -844,6 +846,9 @@ var GyroPage = (function () {
     });
     picture.canvas.addEventListener('click', () => deliverKey(KEY_ESC));
     element('esc').addEventListener('click', () => deliverKey(KEY_ESC));
+    // The tempo's keys, as typed: the key poll sees them go by.
+    element('slower').addEventListener('click', () => deliverKey(0x2D));
+    element('faster').addEventListener('click', () => deliverKey(0x2B));
     element('copy').addEventListener('click', () => copyText(summaryLine, 'Line'));
     element('save').addEventListener('click', savePicture);
     element('link').addEventListener('click', showLink);

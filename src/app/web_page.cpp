@@ -14,6 +14,7 @@
 #include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
+#include "models/tempo.h"
 #include "models/whole_number.h"
 #include "services/graphics.h"
 #include "services/installed_backends.h"
@@ -201,6 +202,9 @@ int main() {
   const gyro::PageRequest request = gyro::page_request();
   if (gyro::is_gallery_request(request)) return gyro::run_page_gallery(request);
   if (!request.line.empty() || !request.passes.empty()) return gyro::replay_request(request, backends);
+  // Reduced motion: the figure builds up slowly, one level above the
+  // slowest, instead of being finished at once.
+  if (gyro::prefers_reduced_motion()) backends.tempo = gyro::Tempo::per_second(gyro::Tempo::levels[1]);
   gyro::report_page_state("dialogue");
   const gyro::RunResult result = gyro::run_program(backends);
   gyro::report_page_state("ended");

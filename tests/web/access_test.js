@@ -305,8 +305,13 @@ async function keyboardTests(browser) {
     }
     await waitForState(page, 'drawing');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'picture', 'the focus goes with the screen');
-    assertOrder(await tabThrough(page, 3), ['esc', 'save', 'link'], 'drawing');
-    assertOrder(await tabThrough(page, 3, true), ['save', 'esc', 'picture'], 'drawing, backwards');
+    assertOrder(await tabThrough(page, 5), ['esc', 'slower', 'faster', 'save', 'link'], 'drawing');
+    assertOrder(await tabThrough(page, 3, true), ['save', 'faster', 'slower'], 'drawing, backwards');
+    // The tempo's button: unpaced goes to the fastest level.
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('64 M/s'),
+                               {timeout: 20000});
+    assertOrder(await tabThrough(page, 2, true), ['esc', 'picture'], 'drawing, backwards to the screen');
     await tabThrough(page, 1);
     // Enter on the Esc button stops the drawing; Esc itself, pressed on the
     // Link button, ends it.

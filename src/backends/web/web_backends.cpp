@@ -33,6 +33,9 @@ EM_JS(void, page_show_tempo, (double passes_per_second, const char* note), {
   GyroPage.showTempo(passes_per_second, UTF8ToString(note));
 });
 EM_JS(int, page_take_save_request, (), { return GyroPage.takeSaveRequest(); });
+EM_JS(int, page_prefers_reduced_motion, (), {
+  return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
 EM_JS(void, page_offer_picture,
       (const char* name, const std::uint8_t* pixels, const std::uint32_t* palette, int download, int still), {
   GyroPage.offerPicture(UTF8ToString(name), pixels, palette, download !== 0, still !== 0);
@@ -243,6 +246,7 @@ std::unique_ptr<Clock> make_web_clock() { return std::make_unique<WebClock>(); }
 std::unique_ptr<PictureFiles> make_web_picture_files() { return std::make_unique<WebPictureFiles>(); }
 
 PageRequest page_request() { return {request_field(0), request_field(1)}; }
+bool prefers_reduced_motion() { return page_prefers_reduced_motion() != 0; }
 void report_page_state(const char* state) { page_state(state); }
 void report_passes_drawn(unsigned long long passes) { page_passes_drawn(static_cast<double>(passes)); }
 void show_page_message(const std::string& text) { page_write_error(text.c_str()); }

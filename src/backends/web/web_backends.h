@@ -42,6 +42,10 @@ struct PageRequest {
 };
 PageRequest page_request();
 
+// The reader asked for reduced motion (prefers-reduced-motion): the drawing
+// then starts slowly instead of unpaced.
+bool prefers_reduced_motion();
+
 // Where the page stands, for its buttons and for its tests.
 void report_page_state(const char* state);
 void report_passes_drawn(unsigned long long passes);
