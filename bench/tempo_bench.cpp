@@ -46,6 +46,9 @@ struct Row {
   Tempo tempo;
   double passes_per_second;
   double cpu_share;
+  // Something stopped the drawing (a close or a key reached the window):
+  // the rate is not the tempo's.
+  bool stopped_early;
 };
 std::vector<Row> rows;
 
@@ -69,11 +72,12 @@ void BM_Tempo(benchmark::State& state, Tempo tempo, Display* shown_on, const cha
   std::uint64_t passes = 0;
   double wall = 0;
   double cpu = 0;
+  bool stopped_early = false;
   for (auto _ : state) {
     const double cpu_before = cpu_seconds();
     const auto start = SteadyClock::now();
-    while (SteadyClock::now() - start < stretch) {
-      draw_passes(chunk);
+    while (SteadyClock::now() - start < stretch && !stopped_early) {
+      stopped_early = !draw_passes(chunk);
       passes += chunk;
     }
     wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -84,7 +88,8 @@ void BM_Tempo(benchmark::State& state, Tempo tempo, Display* shown_on, const cha
   state.counters["passes_per_s"] = rate;
   state.counters["of_tempo"] = tempo.paced() ? rate / tempo.passes_per_second() : 0.0;
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
-  rows.push_back({where, tempo, rate, cpu / wall});
+  if (stopped_early) state.SetLabel("stopped early: not the tempo's rate");
+  rows.push_back({where, tempo, rate, cpu / wall, stopped_early});
 }
 
 void register_levels(Display* shown_on, const char* where) {
@@ -117,9 +122,9 @@ void print_table() {
   std::printf("\n%-8s %10s %16s %10s %8s\n", "where", "tempo", "passes/s", "of tempo", "CPU %");
   for (const Row& row : rows) {
     const double of_tempo = row.tempo.paced() ? row.passes_per_second / row.tempo.passes_per_second() : 0.0;
-    std::printf("%-8s %10s %16.0f %10s %8.2f\n", row.where.c_str(), tempo_text(row.tempo).c_str(),
+    std::printf("%-8s %10s %16.0f %10s %8.2f%s\n", row.where.c_str(), tempo_text(row.tempo).c_str(),
                 row.passes_per_second, row.tempo.paced() ? std::to_string(of_tempo).substr(0, 6).c_str() : "-",
-                100.0 * row.cpu_share);
+                100.0 * row.cpu_share, row.stopped_early ? "  (stopped early)" : "");
   }
 }
 
