@@ -11,7 +11,6 @@
 
 #include "app/web_explore.h"
 #include "control/driver.h"
-#include "engine/arm_table.h"
 #include "engine/draw.h"
 #include "engine/parameters.h"
 #include "models/tempo.h"
@@ -33,20 +32,9 @@ namespace {
 // The line the program will write at the end, from the parameters and the
 // arm table as they stand once drawing has begun.
 std::string picture_line_now() {
-  replay::SummaryLine line;
-  line.detail = picture.detail;
-  line.ch = picture.ch;
-  line.offset = picture.offset;
-  line.xnum = picture.xnum;
-  line.ynum = picture.ynum;
-  line.num_arms = picture.num_arms;
-  for (int k = 0; k < picture.num_arms && k < max_arm_count; ++k) {
-    line.rad_num[static_cast<unsigned>(k)] = arms.rad_num[static_cast<unsigned>(k)];
-  }
-  line.bkcolor = picture.bkcolor;
-  std::string text = replay::format_summary_line(line);
-  text.pop_back();  // its line end
-  return text;
+  std::string line = summary_line();
+  line.pop_back();  // its line end
+  return line;
 }
 
 // A control character never belongs in a line or a count, and NUL in

@@ -33,13 +33,6 @@ struct RunState {
 };
 RunState run_state;
 
-std::string summary_line() {
-  std::string line = std::to_string(picture.detail) + ' ' + picture.ch + ' ';
-  if (is_offset_mode(picture.ch)) line += std::to_string(picture.offset) + ' ';
-  for (const i16 value : {picture.xnum, picture.ynum, picture.num_arms}) line += std::to_string(value) + ' ';
-  for (i16 k = 0; k < picture.num_arms; ++k) line += std::to_string(arms.rad_num[k]) + ' ';
-  return line + std::to_string(picture.bkcolor) + '\n';
-}
 
 // Where the user is, after the summary line: how to draw the very picture
 // they stopped again. Not in a log: standard error is then not a terminal.
@@ -77,6 +70,14 @@ std::optional<WriteFailure> write_summary_line() {
 }
 
 }  // namespace
+
+std::string summary_line() {
+  std::string line = std::to_string(picture.detail) + ' ' + picture.ch + ' ';
+  if (is_offset_mode(picture.ch)) line += std::to_string(picture.offset) + ' ';
+  for (const i16 value : {picture.xnum, picture.ynum, picture.num_arms}) line += std::to_string(value) + ' ';
+  for (i16 k = 0; k < picture.num_arms; ++k) line += std::to_string(arms.rad_num[k]) + ' ';
+  return line + std::to_string(picture.bkcolor) + '\n';
+}
 
 std::string count_line(std::uint64_t passes, const std::string& line) {
   const unsigned long long count = passes;

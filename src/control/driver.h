@@ -19,6 +19,10 @@ inline constexpr const char* summary_lost_prefix = "gyroglyphicon: could not wri
 // passes the picture stopped at, and how the replay tool draws it again.
 std::string count_line(std::uint64_t passes, const std::string& line);
 
+// The summary line of the parameters and arm table as they stand, with its
+// line end.
+std::string summary_line();
+
 // Seeds the generator with the low 16 bits of the clock's seconds.
 void randomize();
 // Opens the graphics surface, or writes the failure report and ends the
