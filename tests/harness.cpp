@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <cctype>
 #include <memory>
 
 #include "engine/parameters.h"
@@ -58,6 +59,13 @@ std::uint64_t surface_hash(const Surface& surface) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
   for (const std::uint8_t c : surface.pixels()) hash = (hash ^ c) * 0x100000001b3ull;
   return hash ^ static_cast<std::uint64_t>(surface.background());
+}
+
+std::string test_name(std::string description) {
+  for (char& c : description) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return description;
 }
 
 void start_on_the_reference_surface() {

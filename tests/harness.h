@@ -94,6 +94,10 @@ std::string plain_answers(int detail, int max_arms, int min_arms, int minradius,
 // that the origin divisors 2 and 2 give.
 void start_on_the_reference_surface();
 
+// A case's description as a test name: every character that may not stand
+// in one becomes '_'.
+std::string test_name(std::string description);
+
 // FNV-1a over the colour numbers, for comparing whole pictures.
 std::uint64_t surface_hash(const Surface& surface);
 

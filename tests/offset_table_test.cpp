@@ -139,13 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Radius 15 at detail 4369: forty tables of 65535 steps, each arm
         // drawing step 65534, its table's last entry, then the guard.
         Case{"forty tables of 65535 steps, their last entries", 'y', 4369, std::vector<i16>(40, 40), 0, 65534, 160}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    [](const ::testing::TestParamInfo<Case>& info) { return testing::test_name(info.param.name); });
 
 // Radius 319 at detail 2 and radius 2 at detail 319 have the same period,
 // 638, and different offsets: the second chain must not read the first

@@ -177,13 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
              {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
               22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 2},
              {}, {}, 1200}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    [](const ::testing::TestParamInfo<Case>& info) { return testing::test_name(info.param.name); });
 
 }  // namespace
 }  // namespace gyro

@@ -166,13 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         Line{"offset 32767", 'y', 32767, 1, {2, 3, 5}, {32794, 32795, 65589, 65590}},
         Line{"forty arms at detail 200", 'n', 0, 200, forty_divisors()},
         Line{"forty arms at detail 200, offset mode", 'y', 3, 200, forty_divisors()}),
-    [](const ::testing::TestParamInfo<Line>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    [](const ::testing::TestParamInfo<Line>& info) { return testing::test_name(info.param.name); });
 
 }  // namespace
 }  // namespace gyro

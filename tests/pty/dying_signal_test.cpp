@@ -53,14 +53,7 @@ TEST_P(DyingSignal, LeavesNoPictureOnTheShellsScreen) {
     const std::optional<int> status = program.wait_for_end(20s);
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
     EXPECT_EQ(*status, 128 + signal.number);
-    EXPECT_TRUE(same_modes(program.modes_before(), program.modes_now()));
-
-    ScreenModel screen;
-    screen.feed(program.screen_after_end());
-    EXPECT_TRUE(screen.in_ground_state());
-    EXPECT_FALSE(screen.alternate_screen());
-    EXPECT_TRUE(screen.cursor_shown());
-    EXPECT_FALSE(screen.drew_on_shell_screen());
+    expect_terminal_as_found(program);
   }
 }
 

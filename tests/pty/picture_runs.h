@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "program_in_pty.h"
+#include "screen_model.h"
 
 namespace gyro::pty {
 
@@ -54,6 +57,19 @@ inline Launch picture_launch(const PictureKind& kind, TerminalSize size) {
 inline bool picture_begun(const ProgramInPty& program, const PictureKind& kind, std::chrono::milliseconds limit) {
   return program.wait_for_screen([&](const std::string& bytes) { return bytes.find(kind.mark) != std::string::npos; },
                                  limit);
+}
+
+// After the end: the modes as they were found, and the screen back in its
+// ground state, off the alternate screen, the cursor shown and nothing of
+// the picture on the shell's screen.
+inline void expect_terminal_as_found(ProgramInPty& program) {
+  EXPECT_TRUE(same_modes(program.modes_before(), program.modes_now()));
+  ScreenModel screen;
+  screen.feed(program.screen_after_end());
+  EXPECT_TRUE(screen.in_ground_state());
+  EXPECT_FALSE(screen.alternate_screen());
+  EXPECT_TRUE(screen.cursor_shown());
+  EXPECT_FALSE(screen.drew_on_shell_screen());
 }
 
 }  // namespace gyro::pty

@@ -90,14 +90,7 @@ TEST_P(StalledTerminal, EndsWhileTheTerminalTakesNothing) {
   EXPECT_EQ(*status, ending.status);
   EXPECT_TRUE(is_plain_summary(program.standard_output())) << program.standard_output();
   EXPECT_EQ(program.standard_error(), "");
-  EXPECT_TRUE(same_modes(program.modes_before(), program.modes_now()));
-
-  ScreenModel screen;
-  screen.feed(program.screen_after_end());
-  EXPECT_TRUE(screen.in_ground_state());
-  EXPECT_FALSE(screen.alternate_screen());
-  EXPECT_TRUE(screen.cursor_shown());
-  EXPECT_FALSE(screen.drew_on_shell_screen());
+  expect_terminal_as_found(program);
 }
 
 std::string case_name(const testing::TestParamInfo<Case>& info) {
