@@ -1,13 +1,15 @@
 /* A terminal that is only a pseudo-terminal and a script: it runs a command
  * as the session leader on it, with the window size given, answers every
- * device attributes query (ESC [ c) with the bytes given, and types keys
+ * device attributes query (ESC [ c) with the bytes given (after a delay, if
+ * one is given, as a slow terminal or link would), and types keys
  * when what the command wrote shows a mark. Everything written is kept in a
  * log. It ends when the command ends, with the command's status (128 plus
  * the signal's number when a signal ended it); 124 when the time ran out,
  * 125 when the command's memory grew past the bound; both kill the command.
  *
  *   fake_terminal -o LOG [-s COLUMNS,ROWS,XPIXELS,YPIXELS] [-a ANSWER]
- *                 [-t SECONDS] [-m MEGABYTES] [-w MARK -k KEYS]... -- COMMAND...
+ *                 [-d MILLISECONDS] [-t SECONDS] [-m MEGABYTES]
+ *                 [-w MARK -k KEYS]... -- COMMAND...
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -63,7 +65,8 @@ static void write_all(int fd, const char* bytes, size_t length) {
 }
 
 static int usage(void) {
-  fputs("usage: fake_terminal -o LOG [-s C,R,X,Y] [-a ANSWER] [-t SECONDS] [-m MEGABYTES] [-w MARK -k KEYS]... -- "
+  fputs("usage: fake_terminal -o LOG [-s C,R,X,Y] [-a ANSWER] [-d MILLISECONDS] [-t SECONDS] [-m MEGABYTES] "
+        "[-w MARK -k KEYS]... -- "
         "COMMAND...\n",
         stderr);
   return 2;
@@ -72,13 +75,14 @@ static int usage(void) {
 int main(int argc, char** argv) {
   struct winsize size = {30, 100, 0, 0};
   const char* answer = "\x1b[?62c";
+  long answer_delay_ms = 0;
   const char* log_path = NULL;
   double limit_seconds = 60;
   long limit_megabytes = 2048;
   struct step steps[most_steps];
   int step_count = 0;
   int opt;
-  while ((opt = getopt(argc, argv, "+o:s:a:t:m:w:k:")) != -1) {
+  while ((opt = getopt(argc, argv, "+o:s:a:d:t:m:w:k:")) != -1) {
     unsigned columns, rows, x_pixels, y_pixels;
     switch (opt) {
       case 'o': log_path = optarg; break;
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
         size.ws_ypixel = (unsigned short)y_pixels;
         break;
       case 'a': answer = optarg; break;
+      case 'd': answer_delay_ms = atol(optarg); break;
       case 't': limit_seconds = atof(optarg); break;
       case 'm': limit_megabytes = atol(optarg); break;
       case 'w':
@@ -180,6 +185,7 @@ int main(int argc, char** argv) {
         query_state = 2;
       } else if (query_state == 2 && b == 'c') {
         query_state = 0;
+        if (answer_delay_ms > 0) usleep((useconds_t)(answer_delay_ms * 1000));
         write_all(master, answer, strlen(answer));
       } else {
         query_state = 0;

@@ -60,13 +60,14 @@ inline bool picture_begun(const ProgramInPty& program, const PictureKind& kind, 
 }
 
 // After the end: the modes as they were found, and the screen back in its
-// ground state, off the alternate screen, the cursor shown and nothing of
-// the picture on the shell's screen.
+// ground state, no kitty image left half sent, off the alternate screen,
+// the cursor shown and nothing of the picture on the shell's screen.
 inline void expect_terminal_as_found(ProgramInPty& program) {
   EXPECT_TRUE(same_modes(program.modes_before(), program.modes_now()));
   ScreenModel screen;
   screen.feed(program.screen_after_end());
   EXPECT_TRUE(screen.in_ground_state());
+  EXPECT_FALSE(screen.kitty_upload_open());
   EXPECT_FALSE(screen.alternate_screen());
   EXPECT_TRUE(screen.cursor_shown());
   EXPECT_FALSE(screen.drew_on_shell_screen());

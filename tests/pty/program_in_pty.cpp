@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 namespace gyro::pty {
 namespace {
@@ -131,8 +134,27 @@ void ProgramInPty::read_loop() {
       std::lock_guard lock(mutex_);
       screen_.append(bytes, static_cast<std::size_t>(got));
     }
+    answer_queries();
     if (reading == Reading::slowly) std::this_thread::sleep_for(2ms);
   }
+}
+
+// As every terminal does, the device attributes are answered (as a VT220's)
+// once read, so that the program's query round ends as it would on a
+// terminal, not after its limit.
+void ProgramInPty::answer_queries() {
+  static constexpr std::string_view query = "\x1b[c";
+  int queries = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (std::size_t found; (found = screen_.find(query, answered_up_to_)) != std::string::npos;) {
+      answered_up_to_ = found + query.size();
+      ++queries;
+    }
+    // A query split between two reads is found next time.
+    answered_up_to_ = std::max(answered_up_to_, screen_.size() - std::min(screen_.size(), query.size() - 1));
+  }
+  for (; queries > 0; --queries) type("\x1b[?62;22c");
 }
 
 void ProgramInPty::type(const std::string& bytes) {

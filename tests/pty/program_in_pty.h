@@ -70,6 +70,7 @@ class ProgramInPty {
 
  private:
   void read_loop();
+  void answer_queries();
 
   std::string folder_;
   int master_ = -1;
@@ -83,6 +84,8 @@ class ProgramInPty {
   std::atomic<bool> quit_{false};
   mutable std::mutex mutex_;
   std::string screen_;
+  // Where the search for the next device-attributes query starts.
+  std::size_t answered_up_to_ = 0;
   std::thread reader_;
 };
 

@@ -32,6 +32,10 @@ KittyPayload kitty_payload(const ColourGrid& frame, const std::array<std::uint32
 std::string kitty_image_commands(const KittyPayload& payload, unsigned id);
 // Deletes image `id` and frees its data.
 std::string kitty_delete_command(unsigned id);
+// A last, empty chunk, answered with nothing: it ends an image whose
+// chunks were cut short (which is then dropped), and on its own is a
+// transmission of nothing that kitty refuses in silence.
+inline constexpr std::string_view kitty_upload_end = "\x1b_Gm=0,q=2;\x1b\\";
 
 std::string base64(std::string_view bytes);
 

@@ -33,10 +33,13 @@ constexpr std::string_view leave_sequence = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?
 
 // First ST (ESC \), which ends any image or title string that a write
 // given up, a stop or a dying signal cut short, whatever byte it reached;
-// then the kitty image deleted and the picture's screen left.
+// then, in kitty, the image's last chunk, since kitty takes the next
+// command that transmits for the rest of an image cut short (the next
+// program's query among them), and the image deleted; then the picture's
+// screen left.
 std::string off_sequence_for(DisplayKind kind) {
   std::string off = "\x1b\\";
-  if (kind == DisplayKind::kitty) off += kitty_delete_command(kitty_image_id);
+  if (kind == DisplayKind::kitty) off += std::string{kitty_upload_end} + kitty_delete_command(kitty_image_id);
   return off + std::string{leave_sequence};
 }
 

@@ -14,9 +14,11 @@
 namespace gyro {
 namespace {
 
-// A terminal that does not answer at all is given this long, and as long to
-// take the query.
-constexpr int query_limit_ms = 200;
+// Every terminal answers the device attributes, which end the round at once,
+// so this limit is only waited out on one that never answers. It is long
+// because a late answer costs the picture: a terminal slowed by a loaded
+// machine or reached over a slow link, its answer missed, gets the cells.
+constexpr int query_limit_ms = 2000;
 
 }  // namespace
 
