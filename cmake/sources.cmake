@@ -16,6 +16,7 @@ set(GYRO_CORE_SOURCES
   src/engine/draw.cpp
   src/engine/picture_ranges.cpp
   src/engine/program_state.cpp
+  src/models/display/changed_region.cpp
   src/models/display/display_choice.cpp
   src/models/display/picture_title.cpp
   src/models/display/status_row.cpp

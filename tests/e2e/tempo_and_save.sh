@@ -4,8 +4,9 @@
 # 2,000: a loaded machine must not fail this; exact rates are the
 # benchmark's); + raises the rate. s in the still picture saves it: the
 # title names the file, the end says it again, and its bytes are the
-# replay tool's at the stopped count. The same in the terminal picture; a
-# read-only directory is said, nothing is saved, and Esc still ends it.
+# replay tool's at the stopped count, as is what the window shows. The same
+# in the terminal picture; a read-only directory is said, nothing is saved,
+# and Esc still ends it.
 source "$(dirname "$0")/lib.bash"
 
 RENDER="$(dirname "$PROGRAM")/gyroglyphicon-render"
@@ -80,10 +81,16 @@ count=$(stopped_at)
 press_in_window s
 wait_for 10 title_says "saved gyroglyphicon-" || fail "s: '$(title)'"
 saved="$WORK/pictures/$(title | sed -nE 's/.* — saved (gyroglyphicon-[^ ]+\.png) — .*/\1/p')"
+x_client import -window "$(window_id)" "$WORK/shown.png" || fail "could not capture the window"
 press_in_window Escape
 wait_for_end
 [ "$(status)" = 1 ] || fail "exit status $(status)"
 assert_saved_as_the_replay_draws "$saved" "$count"
+# The window shows the picture it saved: each frame while drawing showed
+# only what had changed, and together they must make the whole.
+convert "$WORK/shown.png" -sample '640x480!' "$WORK/shown_640.png" || fail "could not read the capture"
+differing=$(compare -metric AE "$WORK/shown_640.png" "$saved" null: 2>&1) || true
+[ "$differing" = 0 ] || fail "the window showed $differing pixels other than the saved picture's"
 echo "tempo: $early passes 3 s after the answers, $late 3 s after the window, $rate a second at 4 k/s"
 
 # The terminal picture: s saves there too.

@@ -14,6 +14,7 @@ bool PictureTexture::make(SDL_Window* window, SDL_Renderer* renderer) {
   window_ = window;
   renderer_ = renderer;
   frame_->fill(0);
+  texture_holds_frame_ = false;
   colours_.fill(0);  // black until the first present
   background_ = -1;
   return settle_renderer();
@@ -32,11 +33,13 @@ bool PictureTexture::settle_renderer() {
 }
 
 void PictureTexture::destroy() {
+  texture_holds_frame_ = false;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
 }
 
 void PictureTexture::forget() {
+  texture_holds_frame_ = false;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -87,6 +90,7 @@ void PictureTexture::take(const Surface& surface) {
 }
 
 void PictureTexture::take_colours(const Colours& colours, int background) {
+  texture_holds_frame_ = false;
   colours_ = colours;
   background_ = background;
   map_colours();
@@ -103,25 +107,41 @@ void PictureTexture::map_colours() {
   if (format != nullptr) SDL_FreeFormat(format);
 }
 
-bool PictureTexture::upload() {
+bool PictureTexture::upload() { return upload_region({0, 0, Surface::width, Surface::height}); }
+
+std::optional<std::vector<Region>> PictureTexture::upload(std::vector<Region> changes) {
+  if (!texture_holds_frame_) changes.assign(1, Region{0, 0, Surface::width, Surface::height});
+  for (const Region& region : changes) {
+    if (!upload_region(region)) return std::nullopt;
+  }
+  return changes;
+}
+
+bool PictureTexture::upload_region(const Region& region) {
+  const SDL_Rect area{region.x * scale_, region.y * scale_, region.width * scale_, region.height * scale_};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return sdl_failed("cannot lock the texture");
-  const std::uint8_t* from = frame_->data();
+  if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) {
+    texture_holds_frame_ = false;
+    return sdl_failed("cannot lock the texture");
+  }
+  const auto first = static_cast<std::size_t>(region.y * Surface::width + region.x);
+  const std::uint8_t* from = frame_->data() + first;
   auto* row = static_cast<unsigned char*>(pixels);
-  const auto row_bytes = static_cast<std::size_t>(Surface::width * scale_) * sizeof(std::uint32_t);
-  for (int y = 0; y < Surface::height; ++y) {
+  const auto row_bytes = static_cast<std::size_t>(region.width * scale_) * sizeof(std::uint32_t);
+  for (int y = 0; y < region.height; ++y) {
     auto* to = reinterpret_cast<std::uint32_t*>(row);
     if (scale_ == 1) {
-      for (int x = 0; x < Surface::width; ++x) to[x] = lut_[from[x] & 0x0Fu];
+      for (int x = 0; x < region.width; ++x) to[x] = lut_[from[x] & 0x0Fu];
     } else {
-      for (int x = 0; x < Surface::width; ++x) std::fill_n(to + x * scale_, scale_, lut_[from[x] & 0x0Fu]);
+      for (int x = 0; x < region.width; ++x) std::fill_n(to + x * scale_, scale_, lut_[from[x] & 0x0Fu]);
     }
     for (int copy = 1; copy < scale_; ++copy) std::memcpy(row + copy * pitch, row, row_bytes);
     row += pitch * scale_;
     from += Surface::width;
   }
   SDL_UnlockTexture(texture_);
+  if (region.width == Surface::width && region.height == Surface::height) texture_holds_frame_ = true;
   return true;
 }
 
@@ -149,6 +169,26 @@ void PictureTexture::redraw() {
   }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+void PictureTexture::redraw(const std::vector<Region>& regions) {
+  // Only the software renderer draws into the window's own pixels, which
+  // keep what the last present showed; a GPU's back buffer does not.
+  if (!software_ || !picture_fills_window()) return redraw();
+  std::vector<SDL_Rect> shown;
+  shown.reserve(regions.size());
+  for (const Region& region : regions) {
+    const SDL_Rect from{region.x * scale_, region.y * scale_, region.width * scale_, region.height * scale_};
+    const SDL_Rect to{region.x, region.y, region.width, region.height};  // in the renderer's logical size
+    SDL_RenderCopy(renderer_, texture_, &from, &to);
+    shown.push_back(from);  // the texture's pixels are the window's
+  }
+  // The software renderer's present sends the whole window to the X server;
+  // its target is the window's surface, so only the copied parts need go.
+  if (SDL_RenderFlush(renderer_) != 0 ||
+      SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size())) != 0) {
+    SDL_RenderPresent(renderer_);
+  }
 }
 
 bool PictureTexture::picture_fills_window() const {

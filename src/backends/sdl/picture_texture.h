@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <SDL_render.h>
 #include <SDL_video.h>
 
+#include "models/display/changed_region.h"
 #include "models/surface.h"
 
 namespace gyro {
@@ -41,11 +44,19 @@ class PictureTexture {
 
   // The kept colour numbers into the texture.
   bool upload();
+  // Only the kept colour numbers in `changes`, or all of them when the
+  // texture is not yet theirs as now mapped; what it uploaded, or nullopt
+  // when the texture would not take them.
+  std::optional<std::vector<Region>> upload(std::vector<Region> changes);
   // After a resize, a texture of the new whole-number scale.
   bool fit();
   // After a lost device: a texture made anew from the kept colour numbers.
   bool reset();
   void redraw();
+  // Only `regions` (in surface pixels) shown again, when the picture fills
+  // the window at its whole-number scale, so that the rest of the window is
+  // as the last present left it; else all of it.
+  void redraw(const std::vector<Region>& regions);
 
   // Why the last step failed.
   const std::string& failure() const { return failure_; }
@@ -64,6 +75,7 @@ class PictureTexture {
   int wanted_scale() const;
   void map_colours();
   bool picture_fills_window() const;
+  bool upload_region(const Region& region);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -72,6 +84,7 @@ class PictureTexture {
   bool software_ = false;
   int scale_ = 1;  // texture pixels per surface pixel, each way
   std::unique_ptr<Frame> frame_ = std::make_unique<Frame>();  // shown, or being shown
+  bool texture_holds_frame_ = false;  // as the colours are now mapped
   Colours colours_{};
   int background_ = -1;
   std::array<std::uint32_t, 16> lut_{};  // in the texture's format

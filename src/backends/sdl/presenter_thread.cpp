@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "backends/sdl/x_connection.h"
 
@@ -40,6 +41,8 @@ void PresenterThread::start(XConnection& x) {
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   pending_background_ = picture_.background();
   pending_colours_ = picture_.colours();
+  *pending_ = *picture_.frame();  // what the changes are measured from
+  pending_changes_.clear();
   stop_ = false;
   const AllSignalsBlocked blocked;
   x.catch_loss_off_the_main_thread();
@@ -70,10 +73,14 @@ void PresenterThread::stop() {
 }
 
 void PresenterThread::hand_over(const Surface& surface) {
+  const std::vector<Region> changes = changed_regions(*pending_, surface.pixels(), Surface::width);
+  const bool new_background = surface.background() != pending_background_;
+  if (changes.empty() && !new_background) return;  // nothing to show again
   {
     const std::lock_guard lock(frame_mutex_);
-    *pending_ = surface.pixels();
-    if (surface.background() != pending_background_) {
+    for (const Region& region : changes) copy_region(surface.pixels(), *pending_, Surface::width, region);
+    add_changes(pending_changes_, changes);
+    if (new_background) {
       for (std::uint8_t c = 0; c < 16; ++c) pending_colours_[c] = surface.rgb(c);
       pending_background_ = surface.background();
     }
@@ -103,12 +110,16 @@ void PresenterThread::present_each_frame() {
     bool reset_asked = false;
     int background = 0;
     std::optional<Colours> colours;
+    std::vector<Region> changes;
     {
       std::unique_lock lock(frame_mutex_);
       frame_ready_.wait(lock, [this] { return stop_ || frame_pending_ || redraw_asked_ || reset_asked_; });
       if (stop_) return;
       new_frame = std::exchange(frame_pending_, false);
-      if (new_frame) std::swap(pending_, picture_.frame());
+      if (new_frame) {
+        changes = std::exchange(pending_changes_, {});
+        for (const Region& region : changes) copy_region(*pending_, *picture_.frame(), Surface::width, region);
+      }
       redraw_asked = std::exchange(redraw_asked_, false);
       reset_asked = std::exchange(reset_asked_, false);
       background = pending_background_;
@@ -122,9 +133,25 @@ void PresenterThread::present_each_frame() {
       picture_.note_trouble();
       continue;
     }
-    if (new_frame && !picture_.upload()) picture_.note_trouble();
+    std::vector<Region> changed{{0, 0, Surface::width, Surface::height}};
+    if (new_frame) {
+      std::optional<std::vector<Region>> uploaded = picture_.upload(std::move(changes));
+      if (uploaded) {
+        changed = std::move(*uploaded);
+      } else {
+        picture_.note_trouble();
+      }
+    }
+    const bool whole = reset_asked || redraw_asked;
+    // At a slow tempo most of the window stays as it was: only what
+    // changed is copied, and a frame that changed nothing is not shown.
+    if (!whole && changed.empty()) continue;
     server_touched_ = true;
-    picture_.redraw();
+    if (whole) {
+      picture_.redraw();
+    } else {
+      picture_.redraw(changed);
+    }
     // Xlib may have read events while presenting: the main thread, should
     // it sleep, pumps them.
     const std::uint64_t one = 1;

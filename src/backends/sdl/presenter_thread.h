@@ -1,7 +1,7 @@
 #pragma once
 // The presenter: a thread of its own uploads the frames and shows them, so
-// that the drawing thread only copies the surface's colour numbers, once a
-// frame. Only behind the software renderer: a GL context belongs to the
+// that the drawing thread only copies what changed of the surface's colour
+// numbers, once a frame. Only behind the software renderer: a GL context belongs to the
 // thread that made it, and a GPU's present is cheap anyway. The lock on
 // SDL's calls keeps its own apart from the main thread's pumps, which SDL
 // wants on the thread that made the window.
@@ -10,8 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "backends/sdl/picture_texture.h"
+#include "models/display/changed_region.h"
 #include "models/surface.h"
 
 namespace gyro {
@@ -55,7 +57,10 @@ class PresenterThread {
 
   std::mutex frame_mutex_;  // guards what follows
   std::condition_variable frame_ready_;
+  // The last frame handed over, whole: only the main thread writes it, so
+  // it looks for what changed without the lock.
   std::unique_ptr<Frame> pending_ = std::make_unique<Frame>();
+  std::vector<Region> pending_changes_;  // since the presenter last took them
   Colours pending_colours_{};
   int pending_background_ = -1;
   bool frame_pending_ = false;
