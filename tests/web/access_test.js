@@ -233,13 +233,16 @@ async function phoneTests(browser) {
 
   await check('200 % zoom and reduced motion: the whole run, nothing sideways, every control in reach', async () => {
     // A 1400 x 1100 window at 200 %: half as many CSS pixels, each two.
-    const page = await openPage(browser, '', CLOCK, {width: 700, height: 550, deviceScaleFactor: 2});
-    await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
+    const page = await openPage(browser, '', CLOCK, {width: 700, height: 550, deviceScaleFactor: 2},
+                                [{name: 'prefers-reduced-motion', value: 'reduce'}]);
     await waitForKeyWait(page);
     await assertPromptInView(page, PROMPTS[0], 'at 200 %');
     await page.focus('#answer');
     for (const answer of ANSWERS) await touchType(page, answer);
     await waitForState(page, 'drawing');
+    // Reduced motion: the figure builds up slowly, not at once.
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('1 k/s'),
+                               {timeout: WAIT_MS});
     await assertPictureInView(page, 'drawing at 200 %');
     await assertNoSidewaysScroll(page, 'drawing at 200 %');
     await page.keyboard.press('Escape');

@@ -53,9 +53,11 @@ async function launch() {
 const DESKTOP = {width: 800, height: 700};
 
 // A fresh page at the address; the calendar clock fixed for the test.
-async function openPage(browser, hash, clockSeconds, viewport) {
+// mediaFeatures: as the page's first look at them finds them.
+async function openPage(browser, hash, clockSeconds, viewport, mediaFeatures) {
   const page = await browser.newPage();
   await page.setViewport(viewport || DESKTOP);
+  if (mediaFeatures) await page.emulateMediaFeatures(mediaFeatures);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;

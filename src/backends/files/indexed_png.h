@@ -1,5 +1,5 @@
 #pragma once
-// The indexed PNG of models/indexed_png.h written to a file: one writer for
+// The indexed PNG of models/files/indexed_png.h written to a file: one writer for
 // every program that saves a picture, so that the same picture is the same
 // bytes whoever saves it.
 #include <optional>

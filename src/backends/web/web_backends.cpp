@@ -68,7 +68,7 @@ void show_tempo(const PassCount& count) {
 }
 
 // The picture for the page's Save PNG, which makes the replay tool's file
-// of it (the encoder in models/indexed_png.cpp, in the page's own script:
+// of it (the encoder in models/files/indexed_png.cpp, in the page's own script:
 // a copy of it here would make the page a sixth larger); still: the still
 // picture's, which Save PNG gives from then on.
 void offer_picture(const std::string& name, const Surface& surface, bool download, bool still) {

@@ -1,8 +1,8 @@
 #pragma once
 // The picture as the user's terminal shows it: its size in the terminal's
 // pixels or cells, the frame in colour numbers, and the cells that changed
-// as the bytes that draw them. Pure; the terminal display
-// (terminal_display.cpp) writes what these give.
+// as the bytes that draw them. Pure; the terminal's picture display
+// (backends/terminal/terminal_picture_display.cpp) writes what these give.
 #include <cstdint>
 #include <string>
 
