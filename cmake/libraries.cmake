@@ -27,7 +27,8 @@ target_link_libraries(gyro_sdl PUBLIC gyro_posix PRIVATE SDL2::SDL2)
 
 
 add_library(gyro_files STATIC ${GYRO_FILES_SOURCES})
-target_link_libraries(gyro_files PUBLIC gyro_core)
+# gyro_posix for the one write loop.
+target_link_libraries(gyro_files PUBLIC gyro_core PRIVATE gyro_posix)
 
 # The backends a user meets, together: what the programs' entries link.
 add_library(gyro_native INTERFACE)

@@ -5,23 +5,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "backends/posix/write_all.h"
+
 namespace gyro {
 
 std::optional<std::string> write_indexed_png(int descriptor, const IndexedImage& image, const Palette& palette,
                                              int scale) {
   std::optional<std::string> failure;
   const auto write_whole = [&](const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-      const ssize_t n = write(descriptor, bytes, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failure = std::strerror(n < 0 ? errno : EIO);
-        return false;
-      }
-      bytes += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    const Written written = write_all(descriptor, {reinterpret_cast<const char*>(bytes), size});
+    if (!written.whole()) failure = std::strerror(written.error);
+    return written.whole();
   };
   encode_indexed_png(image, palette, scale, write_whole);
   if (close(descriptor) != 0 && !failure) failure = std::strerror(errno);

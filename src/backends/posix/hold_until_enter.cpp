@@ -4,21 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "backends/posix/write_all.h"
 
 namespace gyro {
 namespace {
-
-// False when the terminal took none of it.
-bool write_whole(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 void wait_for_line_end(int fd) {
   char bytes[256];
@@ -38,7 +27,7 @@ void hold_until_enter(std::string_view prompt) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   tcflush(fd, TCIFLUSH);
-  if (write_whole(fd, prompt)) wait_for_line_end(fd);
+  if (write_all(fd, prompt).whole()) wait_for_line_end(fd);
   close(fd);
 }
 
