@@ -631,7 +631,25 @@ var GyroPage = (function () {
     text.canvas.addEventListener('click', (event) => {
       if (event.pointerType === 'touch' && !element('answer').disabled) field.focus();
     });
-    picture.canvas.addEventListener('click', () => deliverKey(KEY_ESC));
+    // A long press on a touch screen opens the browser's menu and may give
+    // no click: it stops the drawing as a tap does, once whichever comes.
+    // A mouse's right button keeps its menu.
+    let touchPress = false;
+    let pressGaveEsc = false;
+    picture.canvas.addEventListener('pointerdown', (event) => {
+      touchPress = event.pointerType === 'touch';
+      pressGaveEsc = false;
+    });
+    picture.canvas.addEventListener('contextmenu', (event) => {
+      if (!touchPress) return;
+      event.preventDefault();
+      if (!pressGaveEsc) deliverKey(KEY_ESC);
+      pressGaveEsc = true;
+    });
+    picture.canvas.addEventListener('click', () => {
+      if (!pressGaveEsc) deliverKey(KEY_ESC);
+      pressGaveEsc = false;
+    });
     element('esc').addEventListener('click', () => deliverKey(KEY_ESC));
     // The tempo's keys, as typed: the key poll sees them go by.
     element('slower').addEventListener('click', () => deliverKey(0x2D));

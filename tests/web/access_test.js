@@ -217,6 +217,27 @@ async function phoneTests(browser) {
     await page.close();
   });
 
+  await check('a long press on the picture stops the drawing once, whether the browser gives a menu, a click or both', async () => {
+    const page = await openPage(browser, '', CLOCK, PHONE);
+    await waitForKeyWait(page);
+    await page.tap('#answer');
+    for (const answer of ANSWERS) await touchType(page, answer);
+    await waitForState(page, 'drawing');
+    const box = await (await page.$('#picture')).boundingBox();
+    await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+    // What a phone's browser sends when the press is held; headless
+    // Chromium then sends the click as well.
+    const menuKept = await page.evaluate(() => document.getElementById('picture').dispatchEvent(
+        new MouseEvent('contextmenu', {bubbles: true, cancelable: true})));
+    assert.equal(menuKept, false, 'the long press opens no menu');
+    await page.touchscreen.touchEnd();
+    await waitForHeldPicture(page);
+    assert.equal(await page.evaluate(() => window.gyroglyphicon.state()), 'still', 'one Esc, not two');
+    await page.tap('#picture');
+    await waitForState(page, 'ended');
+    await page.close();
+  });
+
   await check('a tap on the picture stops the drawing, a second ends it', async () => {
     const page = await openPage(browser, '', CLOCK, PHONE);
     await waitForKeyWait(page);
