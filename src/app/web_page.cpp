@@ -176,7 +176,7 @@ int replay_request(const PageRequest& request, const Backends& backends) {
 }  // namespace gyro
 
 int main() {
-  const auto display = gyro::make_web_display(gyro::picture_line_now);
+  const auto display = gyro::make_web_display(gyro::picture_line_now, gyro::passes_drawn);
   const auto terminal = gyro::make_web_terminal();
   const auto streams = gyro::make_web_streams(*terminal);
   const auto clock = gyro::make_web_clock();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +84,8 @@ void take_page_keys(Keyboard& keyboard) {
 
 class WebDisplay final : public Display {
  public:
-  explicit WebDisplay(PictureLine picture_line) : picture_line_(std::move(picture_line)) {}
+  WebDisplay(PictureLine picture_line, PassCount (*passes)())
+      : picture_line_(std::move(picture_line)), passes_(passes) {}
 
   std::optional<std::string> open() override {
     line_told_ = false;
@@ -97,7 +99,7 @@ class WebDisplay final : public Display {
   void present(const Surface& surface) override {
     for (std::uint8_t c = 0; c < palette_.size(); ++c) palette_[c] = surface.rgb(c);
     page_present(surface.pixels().data(), palette_.data());
-    const PassCount count = passes_drawn();
+    const PassCount count = passes_();
     // The arm table is filled by the first pass, so the line is whole then.
     if (!line_told_ && count.passes > 0 && picture_line_) {
       line_told_ = true;
@@ -117,7 +119,7 @@ class WebDisplay final : public Display {
   void pump_events(Keyboard& keyboard) override {
     page_give_turn();
     take_page_keys(keyboard);
-    const PassCount count = passes_drawn();
+    const PassCount count = passes_();
     tell_stop_once(count);
     show_tempo(count);
     if (page_take_save_request() != 0) save_while_drawing();
@@ -125,7 +127,7 @@ class WebDisplay final : public Display {
   void wait_events(Keyboard& keyboard, int timeout_ms) override {
     page_wait_event(timeout_ms);
     take_page_keys(keyboard);
-    const PassCount count = passes_drawn();
+    const PassCount count = passes_();
     tell_stop_once(count);
     show_tempo(count);
   }
@@ -142,14 +144,15 @@ class WebDisplay final : public Display {
 
   // Save PNG while drawing: the look happens in the poll of a pass that is
   // counted already but not yet drawn, so the surface holds one pass fewer.
-  static void save_while_drawing() {
-    const PassCount count = passes_drawn();
+  void save_while_drawing() const {
+    const PassCount count = passes_();
     const std::uint64_t drawn = count.stopped || count.passes == 0 ? count.passes : count.passes - 1;
     const std::string name = still_picture_name(drawn);
     if (!name.empty()) offer_picture(name, graphics_surface(), true, false);
   }
 
   PictureLine picture_line_;
+  PassCount (*passes_)();
   std::array<std::uint32_t, 16> palette_{};
   bool line_told_ = false;
   bool stop_told_ = false;
@@ -237,8 +240,8 @@ std::string request_field(int which) {
 
 }  // namespace
 
-std::unique_ptr<Display> make_web_display(PictureLine picture_line) {
-  return std::make_unique<WebDisplay>(std::move(picture_line));
+std::unique_ptr<Display> make_web_display(PictureLine picture_line, PassCount (*passes)()) {
+  return std::make_unique<WebDisplay>(std::move(picture_line), passes);
 }
 std::unique_ptr<Terminal> make_web_terminal() { return std::make_unique<WebTerminal>(); }
 std::unique_ptr<StandardStreams> make_web_streams(Terminal& terminal) { return std::make_unique<WebStreams>(terminal); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/backends.h"
+#include "services/keys.h"
 
 namespace gyro {
 
@@ -17,9 +18,10 @@ using PictureLine = std::function<std::string()>;
 
 // Shows the surface on the picture canvas. Each pump gives the browser its
 // turn, so the page stays alive while the picture is drawn. Each present
-// also tells the page how many passes it shows, and the page hears once
-// when the drawing stopped and the picture stands still.
-std::unique_ptr<Display> make_web_display(PictureLine picture_line);
+// also tells the page how many passes it shows (as `passes` counts them),
+// and the page hears once when the drawing stopped and the picture stands
+// still.
+std::unique_ptr<Display> make_web_display(PictureLine picture_line, PassCount (*passes)());
 // The text screen on the text canvas; keys typed or pasted in the page.
 std::unique_ptr<Terminal> make_web_terminal();
 // Answers come from the page's keyboard; standard output is written on the
