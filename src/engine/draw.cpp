@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/arm_table.h"
 #include "engine/counter_rule.h"
@@ -247,6 +248,14 @@ i16 step_drawn_last(const Lane& lane) {
 // The passes plot into the graphics surface and poll the keyboard, as the
 // program's do; or, apart, into pixels of their own with no poll: a range
 // of a picture's passes drawn beside other ranges.
+// In the web page's one file each laid-out round would cost some 5 KB of
+// its size limit: there the rounds keep their loop.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool lays_out_rounds = false;
+#else
+inline constexpr bool lays_out_rounds = true;
+#endif
+
 class Stepping {
  public:
   Stepping(const PictureParameters& parameters, ArmTable& chain, PlotTarget target)
@@ -377,13 +386,12 @@ class Stepping {
   void whole_cycles(const Cursor& at, unsigned cycles) {
     if (cycles == 0) return;
     Lane* const first = at.first;
-    Lane* const end = at.end;
     Lane* const cycle_end = first + cycle_arms_;
     for (unsigned c = 1; c < cycles; ++c) {
-      for (unsigned r = 0; r < cycle_rounds_; ++r) round<false>(first, end, at.pixels);
+      rounds<false>(at, cycle_rounds_);
       round<false>(first, cycle_end, at.pixels);
     }
-    for (unsigned r = 0; r < cycle_rounds_; ++r) round<true>(first, end, at.pixels);
+    rounds<true>(at, cycle_rounds_);
     round<true>(first, cycle_end, at.pixels);
   }
 
@@ -394,10 +402,46 @@ class Stepping {
     return passes < num_arms_ ? 0u : passes / num_arms_;
   }
 
-  void whole_rounds(const Cursor& at, unsigned rounds) {
-    if (rounds == 0) return;
-    for (unsigned r = 1; r < rounds; ++r) round<false>(at.first, at.end, at.pixels);
-    round<true>(at.first, at.end, at.pixels);
+  void whole_rounds(const Cursor& at, unsigned count) { rounds<true>(at, count); }
+
+  // count whole rounds, the end points kept by the last when keeps_end_points.
+  // Up to twelve arms, a round's moves are laid out one after another: the
+  // loop over so few arms costs more than the moves (the passes of 2 to 10
+  // arms ran two to four times as fast without it).
+  template <bool keeps_end_points>
+  void rounds(const Cursor& at, unsigned count) {
+    if constexpr (lays_out_rounds) {
+      switch (num_arms_) {
+        case 2: return laid_out_rounds<2, keeps_end_points>(at.first, at.pixels, count);
+        case 3: return laid_out_rounds<3, keeps_end_points>(at.first, at.pixels, count);
+        case 4: return laid_out_rounds<4, keeps_end_points>(at.first, at.pixels, count);
+        case 5: return laid_out_rounds<5, keeps_end_points>(at.first, at.pixels, count);
+        case 6: return laid_out_rounds<6, keeps_end_points>(at.first, at.pixels, count);
+        case 7: return laid_out_rounds<7, keeps_end_points>(at.first, at.pixels, count);
+        case 8: return laid_out_rounds<8, keeps_end_points>(at.first, at.pixels, count);
+        case 9: return laid_out_rounds<9, keeps_end_points>(at.first, at.pixels, count);
+        case 10: return laid_out_rounds<10, keeps_end_points>(at.first, at.pixels, count);
+        case 11: return laid_out_rounds<11, keeps_end_points>(at.first, at.pixels, count);
+        case 12: return laid_out_rounds<12, keeps_end_points>(at.first, at.pixels, count);
+        default: break;
+      }
+    }
+    looped_rounds<keeps_end_points>(at.first, at.end, at.pixels, count);
+  }
+
+  template <bool keeps_end_points>
+  [[gnu::noinline]] void looped_rounds(Lane* first, Lane* end, std::uint8_t* pixels, unsigned count) {
+    if (count == 0) return;
+    for (unsigned r = 1; r < count; ++r) round<false>(first, end, pixels);
+    round<keeps_end_points>(first, end, pixels);
+  }
+
+  template <unsigned arms, bool keeps_end_points>
+  [[gnu::noinline]] void laid_out_rounds(Lane* first, std::uint8_t* pixels, unsigned count) {
+    constexpr auto each_arm = std::make_integer_sequence<unsigned, arms>{};
+    if (count == 0) return;
+    for (unsigned r = 1; r < count; ++r) laid_out_round<false>(first, pixels, each_arm);
+    laid_out_round<keeps_end_points>(first, pixels, each_arm);
   }
 
   // The moves of arms first to end - 1 in turn, each about the end point
@@ -407,16 +451,31 @@ class Stepping {
   [[gnu::always_inline]] void round(Lane* first, Lane* end, std::uint8_t* pixels) {
     i16 x = centre_x_;
     i16 y = centre_y_;
-    for (Lane* lane = first; lane != end; ++lane) {
-      const ArmOffset offset = move(*lane);
-      x = add16(x, offset.dx);
-      y = sub16(y, offset.dy);
-      if constexpr (keeps_end_points) {
-        lane->end_x = x;
-        lane->end_y = y;
-      }
-      plot(pixels, x, y, lane->colour);
+    for (Lane* lane = first; lane != end; ++lane) move_in_round<keeps_end_points>(*lane, x, y, pixels);
+  }
+
+  // The same, for a number of arms known when compiled: the moves one after
+  // another, with no loop between them.
+  template <bool keeps_end_points, unsigned... arm>
+  [[gnu::always_inline]] void laid_out_round(Lane* first, std::uint8_t* pixels,
+                                             std::integer_sequence<unsigned, arm...>) {
+    i16 x = centre_x_;
+    i16 y = centre_y_;
+    (move_in_round<keeps_end_points>(first[arm], x, y, pixels), ...);
+  }
+
+  // One arm's move in a round: its end point from the pivot (x, y), which
+  // it then becomes.
+  template <bool keeps_end_points>
+  [[gnu::always_inline]] static void move_in_round(Lane& lane, i16& x, i16& y, std::uint8_t* pixels) {
+    const ArmOffset offset = move(lane);
+    x = add16(x, offset.dx);
+    y = sub16(y, offset.dy);
+    if constexpr (keeps_end_points) {
+      lane.end_x = x;
+      lane.end_y = y;
     }
+    plot(pixels, x, y, lane.colour);
   }
 
   // A chain of one arm: every pass moves arm 0 about the centre, whatever
