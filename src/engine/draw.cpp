@@ -404,26 +404,27 @@ class Stepping {
 
   void whole_rounds(const Cursor& at, unsigned count) { rounds<true>(at, count); }
 
+  static constexpr unsigned most_laid_out_arms = 12;
+  using LaidOutRounds = void (Stepping::*)(Lane*, std::uint8_t*, unsigned);
+
+  // laid_out_rounds for 2, 3, … arms, in that order.
+  template <bool keeps_end_points, unsigned... more_than_two>
+  static constexpr std::array<LaidOutRounds, sizeof...(more_than_two)> laid_out_rounds_for(
+      std::integer_sequence<unsigned, more_than_two...>) {
+    return {&Stepping::laid_out_rounds<more_than_two + 2u, keeps_end_points>...};
+  }
+
   // count whole rounds, the end points kept by the last when keeps_end_points.
-  // Up to twelve arms, a round's moves are laid out one after another: the
-  // loop over so few arms costs more than the moves (the passes of 2 to 10
-  // arms ran two to four times as fast without it).
+  // Up to most_laid_out_arms, a round's moves are laid out one after
+  // another: the loop over so few arms costs more than the moves (the passes
+  // of 2 to 10 arms ran two to four times as fast without it).
   template <bool keeps_end_points>
   void rounds(const Cursor& at, unsigned count) {
     if constexpr (lays_out_rounds) {
-      switch (num_arms_) {
-        case 2: return laid_out_rounds<2, keeps_end_points>(at.first, at.pixels, count);
-        case 3: return laid_out_rounds<3, keeps_end_points>(at.first, at.pixels, count);
-        case 4: return laid_out_rounds<4, keeps_end_points>(at.first, at.pixels, count);
-        case 5: return laid_out_rounds<5, keeps_end_points>(at.first, at.pixels, count);
-        case 6: return laid_out_rounds<6, keeps_end_points>(at.first, at.pixels, count);
-        case 7: return laid_out_rounds<7, keeps_end_points>(at.first, at.pixels, count);
-        case 8: return laid_out_rounds<8, keeps_end_points>(at.first, at.pixels, count);
-        case 9: return laid_out_rounds<9, keeps_end_points>(at.first, at.pixels, count);
-        case 10: return laid_out_rounds<10, keeps_end_points>(at.first, at.pixels, count);
-        case 11: return laid_out_rounds<11, keeps_end_points>(at.first, at.pixels, count);
-        case 12: return laid_out_rounds<12, keeps_end_points>(at.first, at.pixels, count);
-        default: break;
+      if (num_arms_ >= 2 && num_arms_ <= most_laid_out_arms) {
+        static constexpr auto by_arm_count =
+            laid_out_rounds_for<keeps_end_points>(std::make_integer_sequence<unsigned, most_laid_out_arms - 1>{});
+        return (this->*by_arm_count[num_arms_ - 2u])(at.first, at.pixels, count);
       }
     }
     looped_rounds<keeps_end_points>(at.first, at.end, at.pixels, count);
